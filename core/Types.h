@@ -1,0 +1,58 @@
+// Basic game values: colours of the playfield, points, game states, layout modes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace mirelvon {
+
+// A 24-bit colour as 0xRRGGBB. The playfield holds nothing but these.
+using TColor = std::uint32_t;
+
+constexpr TColor clWhite = 0xFFFFFF; // floor
+constexpr TColor clRed = 0xFF0000;   // wall
+constexpr TColor clLime = 0x00FF00;  // goal
+constexpr TColor clBlack = 0x000000; // trail and start mark
+constexpr TColor clBlue = 0x0000FF;  // message text
+constexpr TColor clBtnFace = 0xF0F0F0;
+
+struct TPoint {
+    std::int32_t X = 0;
+    std::int32_t Y = 0;
+    friend bool operator==(const TPoint&, const TPoint&) = default;
+};
+
+// Game states.
+constexpr std::int32_t gsNone = 0; // before the title is first entered
+constexpr std::int32_t gsTitle = 1;
+constexpr std::int32_t gsPlaying = 2;
+constexpr std::int32_t gsCleared = 3;
+constexpr std::int32_t gsFailed = 4;
+constexpr std::int32_t gsAllCleared = 5;
+constexpr std::int32_t gsNameEntry = 6;
+
+// Layout modes. Code 3 ("Bitmap") is never selected; it only turns up in
+// ranking entries read from the settings file.
+constexpr std::int32_t mdNormal = 0;
+constexpr std::int32_t mdCross = 1;
+constexpr std::int32_t mdMaze = 2;
+constexpr std::int32_t mdBitmap = 3;
+constexpr std::int32_t mdRandom = 4;
+
+// The name of a mode code; the empty string for any other code.
+std::string ModeName(std::int32_t code);
+
+// Virtual-key codes: the only keys the game knows.
+constexpr int VK_RETURN = 13;
+constexpr int VK_ESCAPE = 27;
+constexpr int VK_LEFT = 37;
+constexpr int VK_UP = 38;
+constexpr int VK_RIGHT = 39;
+constexpr int VK_DOWN = 40;
+
+// Every wall, goal and opening is drawn with a pen this wide.
+constexpr std::int32_t PenWidth = 3;
+constexpr std::int32_t FieldWidth = 540;
+constexpr std::int32_t FieldHeight = 280;
+
+} // namespace mirelvon

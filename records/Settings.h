@@ -1,0 +1,36 @@
+// Loading and saving the settings and ranking file "Mirelvon.ini".
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace mirelvon {
+
+// Where the settings file lives: beside the program, or, when that folder
+// cannot be written (an installed game), in the user's configuration folder.
+struct TSettingsPlace {
+    std::filesystem::path ExeDir;  // the program's folder
+    std::filesystem::path UserDir; // e.g. ~/.config/mirelvon; empty for none
+};
+
+// The user's configuration folder for the game on this system (may be empty).
+std::filesystem::path DefaultUserSettingsDir();
+
+// A settings file that could not be written; the message names the file.
+class ESettingsWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads the file into the globals of records/Variables.h; a missing or broken
+// file gives the defaults. Never throws for bad content; returns a message for
+// the player when something could not be read (empty when all is well).
+std::string LoadSettings(const TSettingsPlace& place);
+
+// Writes the globals into the file, keeping every line of it the game does
+// not own. Raises ESettingsWriteError naming the file when it cannot be
+// written; the old file is then left as it was.
+void SaveSettings(const TSettingsPlace& place);
+
+} // namespace mirelvon

@@ -1,0 +1,30 @@
+// The keys after a stage ends, and the end of a run: ranking, then name entry
+// or the title.
+#include "ui/Form_Game.h"
+
+namespace mirelvon {
+
+void TForm_Game::ClearedKey(int key) {
+    if (key == VK_RETURN) BeginStage(true); // Stage was already advanced
+}
+
+void TForm_Game::FailedKey(int key) {
+    if (key == VK_RETURN)
+        BeginStage(false); // the same layout, full time, the score kept
+    else if (key == VK_ESCAPE)
+        EndRun();
+}
+
+void TForm_Game::AllClearedKey(int key) {
+    if (key == VK_RETURN) EndRun();
+}
+
+void TForm_Game::EndRun() {
+    InsertScore();
+    if (RankIndex >= 5)
+        GoTitle();
+    else
+        BeginNameEntry();
+}
+
+} // namespace mirelvon

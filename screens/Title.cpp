@@ -1,0 +1,62 @@
+// The title screen: mode and stage selection, starting a run, closing.
+#include "records/Variables.h"
+#include "ui/Form_Game.h"
+
+namespace mirelvon {
+
+void TForm_Game::GoTitle() {
+    GameState = gsTitle;
+    StartPhase = TStartPhase::None;
+    ResetFieldSize();
+    Score = 0; // the score readout keeps the last run's value until a stage starts
+    Pnl_Name.Visible = false;
+    Pnl_Canvas.Visible = true;
+    ShowRanking();
+    Img_Canvas.Visible = false;
+    ShowStage();
+    ShowMode();
+    ShowTitleMessage();
+    Lbl_maker.Left = Pnl_Canvas.ClientWidth() - Lbl_maker.Width - 10;
+    Lbl_maker.Top = Pnl_Canvas.ClientHeight() - Lbl_maker.Height - 10;
+    Lbl_maker.Visible = true;
+}
+
+void TForm_Game::ShowTitleMessage() {
+    ShowMessageLines({"Mirelvon for Windows", "     Mode = " + ModeName(Mode), "",
+                      "Start       - Return", "ModeSelect  - \u2191,\u2193",
+                      "StageSelect - \u2190,\u2192", "Close       - ESC"});
+}
+
+void TForm_Game::TitleKey(int key) {
+    switch (key) {
+    case VK_RETURN:
+        RunStartStage = Stage;
+        RunLastStage = Stage;
+        BeginStage(true);
+        break;
+    case VK_ESCAPE: CloseRequested = true; break;
+    case VK_LEFT:
+        Stage = Stage > 1 ? Stage - 1 : LastStage;
+        ShowStage();
+        break;
+    case VK_RIGHT:
+        Stage = Stage < LastStage ? Stage + 1 : 1;
+        ShowStage();
+        break;
+    case VK_UP:
+        --Mode;
+        if (Mode == mdBitmap) --Mode;
+        if (Mode < 0) Mode = mdRandom;
+        ShowTitleMessage();
+        break;
+    case VK_DOWN:
+        ++Mode;
+        if (Mode == mdBitmap) ++Mode;
+        if (Mode > mdRandom) Mode = mdNormal;
+        ShowTitleMessage();
+        break;
+    default: break;
+    }
+}
+
+} // namespace mirelvon

@@ -1,0 +1,149 @@
+// TForm_Game: the main form. It holds the game fields, the controls as plain
+// data and every game method; the front end feeds it keys and idle calls and
+// draws its controls. It never touches a window, a clock or a file itself:
+// those come in through the interfaces it is given.
+#pragma once
+
+#include "core/Interfaces.h"
+#include "core/Playfield.h"
+#include "core/Types.h"
+#include "core/Widgets.h"
+#include "records/Settings.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace mirelvon {
+
+// The header strip above the playfield.
+constexpr std::int32_t HeadHeight = 41;
+constexpr std::int32_t RankPanelWidth = 200;
+constexpr std::int32_t FormClientWidth = 540;
+
+// The start messages of a stage.
+enum class TStartPhase { None, Ready, Go };
+
+class TForm_Game {
+public:
+    TForm_Game(IClock& clock, IRandom& random, const ITextMeasurer& measurer,
+               TSettingsPlace settingsPlace);
+
+    // --- game fields -------------------------------------------------------
+    std::int32_t GameState = gsNone;
+    std::int32_t Stage = 1;
+    std::int32_t Mode = mdNormal;
+    std::int32_t Score = 0;
+    std::int32_t RestTime = 0;
+    std::int64_t LastTick = 0;
+    TPoint CurPos{};
+    TPoint NextPos{};
+    TPoint Speed{};
+    TPoint StartPos{};
+    std::int32_t RunStartStage = 1;
+    std::int32_t RunLastStage = 1;
+    std::int32_t RankIndex = 5;
+    std::int32_t NameCursor = 1;
+
+    // The playfield (the picture of Img_Canvas) and its copy as the builder
+    // left it, for retries.
+    TPlayfield Canvas;
+    TPlayfield Snapshot;
+
+    // The start messages: which one shows and when it ends (clock ms).
+    TStartPhase StartPhase = TStartPhase::None;
+    std::int64_t StartPhaseEnds = 0;
+
+    // The name being edited in name entry, as bytes (shown by Lbl_Name).
+    std::string EditName;
+
+    // Set when the window is to close (Esc on the title).
+    bool CloseRequested = false;
+
+    // --- controls ----------------------------------------------------------
+    TFont FormFont{-15, clBlack};
+    std::int32_t ClientWidth = FormClientWidth;
+    std::int32_t ClientHeight = HeadHeight + FieldHeight;
+    std::string Caption;
+    TPanel Pnl_Head, Pnl_Canvas, Pnl_Name, Pnl_Rank;
+    TImage Img_Canvas;
+    TLabel Lbl_Stage, Lbl_Mode, Lbl_Rest, Lbl_Score;
+    TLabel Lbl_Message, Lbl_maker;
+    TLabel Lbl_Head, Lbl_Rank, Lbl_Name, Lbl_NamePos, Lbl_NameMes;
+    TLabel Lbl_RankHead, Lbl_Rank1, Lbl_Rank2, Lbl_Rank3, Lbl_Rank4, Lbl_Rank5;
+
+    // The label of a ranking line by its number 1 to 5 (nullptr otherwise),
+    // as the form finds its components by name.
+    TLabel* FindRankLabel(std::int32_t n);
+
+    // --- start-up and shut-down -------------------------------------------
+    // Returns a message for the player when the settings could not be read.
+    std::string FormCreate();
+    void FormShow();
+    void FormDestroy(); // saves the settings; may raise ESettingsWriteError
+    void FormKeyDown(int key);
+
+    // --- playfield and layout ----------------------------------------------
+    void ResetFieldSize();
+    // Lays out the panels below the header after a panel was shown or hidden.
+    void Realign();
+
+    // --- message overlay and readouts --------------------------------------
+    void ShowMessageLines(const std::vector<std::string>& lines);
+    void ShowMessageLines(std::initializer_list<std::string> lines) {
+        ShowMessageLines(std::vector<std::string>(lines));
+    }
+    void ShowStage();
+    void ShowMode();
+    void ShowScore();
+    void ShowRestTime();
+
+    // --- play loop ----------------------------------------------------------
+    // The idle handler. done tells the caller whether it may wait; see also
+    // IdleWaitMs for how long.
+    void AppIdle(bool& done);
+    // How long the caller may sleep before AppIdle has work again: 0 for at
+    // once, -1 for "until the next key".
+    std::int64_t IdleWaitMs();
+    void Tick();
+    void ComputeNext();
+    void TraceMove();
+    void PlayKey(int key);
+    void StageFailed();
+    void StageClear();
+    void AllClear();
+
+    // --- stage start ---------------------------------------------------------
+    void BeginStage(bool newLayout);
+    void BuildStage();
+
+    // --- title and key dispatch ---------------------------------------------
+    void GoTitle();
+    void ShowTitleMessage();
+    void TitleKey(int key);
+    void ClearedKey(int key);
+    void FailedKey(int key);
+    void AllClearedKey(int key);
+    void EndRun();
+
+    // --- ranking and name entry ---------------------------------------------
+    void InsertScore();
+    void ShowRanking();
+    void BeginNameEntry();
+    void NameEntryKey(int key);
+
+    const ITextMeasurer& Measurer() const { return measurer_; }
+    const TSettingsPlace& SettingsPlace() const { return settingsPlace_; }
+
+private:
+    void SetCaption(TLabel& label, const std::string& text) { label.SetCaption(text, measurer_); }
+    void FinishStartPhase();
+
+    IClock& clock_;
+    IRandom& random_;
+    const ITextMeasurer& measurer_;
+    TSettingsPlace settingsPlace_;
+};
+
+} // namespace mirelvon
