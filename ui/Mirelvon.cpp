@@ -1,7 +1,6 @@
-// The program entry. TEMPORARY: the window is not built yet.
-#include <cstdio>
+// The program entry: the game runs in its window until the window closes.
+#include "platform/Application.h"
 
 int main() {
-    std::puts("Mirelvon: the game window is not built yet; run ./test for the game core.");
-    return 0;
+    return mirelvon::platform::RunApplication();
 }

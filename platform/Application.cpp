@@ -1,0 +1,351 @@
+// Start-up, the event loop and shut-down of the game window. The loop sleeps
+// in the window system until a key arrives or the game has work (the next
+// tick, the end of a start message) and presents a frame only when something
+// on screen changed.
+#include "platform/Application.h"
+
+#include "core/GameRandom.h"
+#include "platform/FormRenderer.h"
+#include "platform/GameFonts.h"
+#include "platform/NumberLocale.h"
+#include "records/Settings.h"
+#include "ui/Form_Game.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace mirelvon::platform {
+
+namespace {
+
+constexpr const char* WindowTitle = "Mirelvon for Windows";
+
+// SDL's 64-bit millisecond count: it does not wrap during any stage.
+class TSdlClock final : public IClock {
+  public:
+    std::int64_t NowMs() override { return static_cast<std::int64_t>(SDL_GetTicks64()); }
+};
+
+// Reports an error to the player and goes on; the window (when there is
+// one) stays the parent of the box.
+void ShowError(SDL_Window* window, const std::string& message) {
+    std::fprintf(stderr, "Mirelvon: %s\n", message.c_str());
+    std::fflush(stderr);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, WindowTitle, message.c_str(), window);
+}
+
+// Runs a piece of the game; any error it raises is shown and the game goes on.
+bool Guarded(SDL_Window* window, const std::function<void()>& work) {
+    try {
+        work();
+        return true;
+    } catch (const std::exception& e) {
+        ShowError(window, e.what());
+    } catch (...) {
+        ShowError(window, "An unknown error occurred.");
+    }
+    return false;
+}
+
+// The virtual-key code of a key, or 0 for keys the game does not know. The
+// keypad's arrows count as arrows while Num Lock is off.
+int VirtualKey(const SDL_Keysym& key) {
+    const bool numLock = (key.mod & KMOD_NUM) != 0;
+    switch (key.sym) {
+    case SDLK_RETURN:
+    case SDLK_RETURN2:
+    case SDLK_KP_ENTER:
+        return VK_RETURN;
+    case SDLK_ESCAPE:
+        return VK_ESCAPE;
+    case SDLK_LEFT:
+        return VK_LEFT;
+    case SDLK_UP:
+        return VK_UP;
+    case SDLK_RIGHT:
+        return VK_RIGHT;
+    case SDLK_DOWN:
+        return VK_DOWN;
+    case SDLK_KP_4:
+        return numLock ? 0 : VK_LEFT;
+    case SDLK_KP_8:
+        return numLock ? 0 : VK_UP;
+    case SDLK_KP_6:
+        return numLock ? 0 : VK_RIGHT;
+    case SDLK_KP_2:
+        return numLock ? 0 : VK_DOWN;
+    default:
+        return 0;
+    }
+}
+
+struct TSdlSession {
+    bool Video = false, Ttf = false;
+    SDL_Window* Window = nullptr;
+    SDL_Renderer* Renderer = nullptr;
+    ~TSdlSession() {
+        if (Renderer != nullptr) SDL_DestroyRenderer(Renderer);
+        if (Window != nullptr) SDL_DestroyWindow(Window);
+        if (Ttf) TTF_Quit();
+        if (Video) SDL_Quit();
+    }
+};
+
+// The dots per inch the desktop asks programs to draw at. On X11 that is the
+// Xft.dpi resource that desktops set for their scale, or else the screen's
+// own resolution (96 on a plain X server); elsewhere what SDL reports.
+float DesktopDpi(SDL_Window* window, int display) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+        Display* x = info.info.x11.display;
+        if (const char* resources = XResourceManagerString(x)) {
+            const std::string all = resources;
+            const std::size_t at = all.find("Xft.dpi:");
+            if (at != std::string::npos && (at == 0 || all[at - 1] == '\n')) {
+                const float dpi = std::strtof(all.c_str() + at + 8, nullptr);
+                if (dpi > 0) return dpi;
+            }
+        }
+        const int screen = DefaultScreen(x);
+        const int mm = DisplayWidthMM(x, screen);
+        if (mm > 0)
+            return static_cast<float>(DisplayWidth(x, screen)) * 25.4f / static_cast<float>(mm);
+        return 96.0f;
+    }
+    float ddpi = 0, hdpi = 0, vdpi = 0;
+    if (SDL_GetDisplayDPI(display, &ddpi, &hdpi, &vdpi) != 0 || !(hdpi > 0)) return 96.0f;
+    return hdpi;
+}
+
+// The whole factor by which the window grows on a dense screen where the
+// window system does not scale by itself: 1 at 96 DPI, 2 at 192.
+int DesktopScale(SDL_Window* window, int width, int height) {
+    int drawableW = 0, drawableH = 0;
+    SDL_GetRendererOutputSize(SDL_GetRenderer(window), &drawableW, &drawableH);
+    int windowW = 0, windowH = 0;
+    SDL_GetWindowSize(window, &windowW, &windowH);
+    if (drawableW > windowW) return 1; // the system already scales the window's pixels
+    const int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
+    int factor = static_cast<int>(std::floor(DesktopDpi(window, display) / 96.0f + 0.5f));
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(display, &usable) == 0)
+        while (factor > 1 && (width * factor > usable.w || height * factor > usable.h))
+            --factor;
+    return std::max(factor, 1);
+}
+
+class TApplication {
+  public:
+    int Run();
+
+  private:
+    void Startup();
+    void SizeWindow();
+    void HandleEvent(const SDL_Event& event);
+    void Paint();
+
+    TSdlSession sdl_;
+    std::unique_ptr<TGameFonts> fonts_;
+    std::unique_ptr<TFontMeasurer> measurer_;
+    TSdlClock clock_;
+    TGameRandom random_;
+    std::unique_ptr<TForm_Game> form_;
+    std::unique_ptr<TFormRenderer> renderer_;
+    int scale_ = 1;
+    int logicalW_ = 0, logicalH_ = 0;
+    bool running_ = true;
+    bool exposed_ = true; // the window needs a full frame
+    bool shown_ = false;
+};
+
+void TApplication::Startup() {
+    UseLocaleNumberSeparators();
+
+    // Only video: an open joystick would make SDL poll every millisecond
+    // instead of sleeping in the window system.
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_SENSORS, "0");
+    SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
+    // The picture is small and changes little: the software renderer, shown
+    // straight through the window system's framebuffer, is the cheapest on
+    // every machine (SDL would otherwise put the window's pixels through an
+    // OpenGL texture, which without a GPU means a software rasteriser and its
+    // threads). A user's SDL_RENDER_DRIVER or SDL_FRAMEBUFFER_ACCELERATION
+    // still wins.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Pixels stay pixels when the window is scaled up.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        throw std::runtime_error(std::string("The window system could not be started: ") +
+                                 SDL_GetError());
+    sdl_.Video = true;
+    if (TTF_Init() != 0)
+        throw std::runtime_error(std::string("The font engine could not be started: ") +
+                                 TTF_GetError());
+    sdl_.Ttf = true;
+    SDL_StopTextInput(); // keys only; no input method
+
+    fonts_ = std::make_unique<TGameFonts>(FindGameFont());
+    measurer_ = std::make_unique<TFontMeasurer>(*fonts_);
+
+    // The performance counter moves on in nanoseconds from boot, so every
+    // start draws different layouts.
+    random_.Seed(SDL_GetPerformanceCounter());
+
+    TSettingsPlace place;
+    if (char* base = SDL_GetBasePath()) {
+        place.ExeDir = base;
+        SDL_free(base);
+    } else {
+        place.ExeDir = std::filesystem::current_path();
+    }
+    place.UserDir = DefaultUserSettingsDir();
+    form_ = std::make_unique<TForm_Game>(clock_, random_, *measurer_, place);
+}
+
+void TApplication::SizeWindow() {
+    if (form_->ClientWidth == logicalW_ && form_->ClientHeight == logicalH_) return;
+    logicalW_ = form_->ClientWidth;
+    logicalH_ = form_->ClientHeight;
+    SDL_SetWindowSize(sdl_.Window, logicalW_ * scale_, logicalH_ * scale_);
+    if (!shown_) {
+        // Placed where the system would have put a window of this size.
+        const int display = std::max(SDL_GetWindowDisplayIndex(sdl_.Window), 0);
+        SDL_SetWindowPosition(sdl_.Window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                              SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    }
+    SDL_RenderSetLogicalSize(sdl_.Renderer, logicalW_, logicalH_);
+    SDL_RenderSetIntegerScale(sdl_.Renderer, SDL_TRUE);
+    exposed_ = true;
+}
+
+void TApplication::HandleEvent(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        running_ = false;
+        break; // the close box, or SIGTERM and SIGINT
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) running_ = false;
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            event.window.event == SDL_WINDOWEVENT_RESTORED)
+            exposed_ = true;
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        exposed_ = true;
+        break;
+    case SDL_KEYDOWN: {
+        // Every key-down counts, auto-repeat included; the shift state is never looked at.
+        const int key = VirtualKey(event.key.keysym);
+        if (key != 0 && Guarded(sdl_.Window, [&] { form_->FormKeyDown(key); }) == false)
+            exposed_ = true;
+        if (form_->CloseRequested) running_ = false;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TApplication::Paint() {
+    const bool ok = Guarded(sdl_.Window, [&] {
+        SizeWindow();
+        const bool canvasChanged = renderer_->UploadCanvas(form_->Canvas);
+        if (exposed_ || canvasChanged || renderer_->ControlsChanged(*form_)) {
+            exposed_ = false;
+            renderer_->Draw(*form_);
+        }
+    });
+    if (!ok) exposed_ = true;
+}
+
+int TApplication::Run() {
+    try {
+        Startup();
+    } catch (const std::exception& e) {
+        ShowError(nullptr, e.what());
+        return 1;
+    }
+
+    // FormCreate reads the settings; a file it could not read is reported and
+    // the game goes on with the defaults.
+    std::string notice;
+    if (!Guarded(nullptr, [&] { notice = form_->FormCreate(); })) return 1;
+    if (!notice.empty()) ShowError(nullptr, notice);
+
+    // Not resizable, placed by the system; shown once the first frame is drawn.
+    sdl_.Window =
+        SDL_CreateWindow(form_->Caption.empty() ? WindowTitle : form_->Caption.c_str(),
+                         SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, form_->ClientWidth,
+                         form_->ClientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (sdl_.Window != nullptr) sdl_.Renderer = SDL_CreateRenderer(sdl_.Window, -1, 0);
+    if (sdl_.Renderer == nullptr) {
+        ShowError(nullptr, std::string("The game window could not be opened: ") + SDL_GetError());
+        return 1;
+    }
+    scale_ = DesktopScale(sdl_.Window, form_->ClientWidth, form_->ClientHeight);
+    renderer_ = std::make_unique<TFormRenderer>(sdl_.Renderer, *fonts_);
+
+    Guarded(sdl_.Window, [&] { form_->FormShow(); });
+    Paint();
+    SDL_ShowWindow(sdl_.Window);
+    shown_ = true;
+
+    while (running_) {
+        // Sleep until an event arrives or the game has work: the next tick
+        // or the end of a start message.
+        std::int64_t wait = -1;
+        Guarded(sdl_.Window, [&] { wait = form_->IdleWaitMs(); });
+        SDL_Event event;
+        int got = 0;
+        if (wait < 0)
+            got = SDL_WaitEvent(&event);
+        else if (wait > 0)
+            got = SDL_WaitEventTimeout(&event,
+                                       static_cast<int>(std::min<std::int64_t>(wait, INT_MAX)));
+        else
+            got = SDL_PollEvent(&event);
+        while (got != 0 && running_) {
+            HandleEvent(event);
+            got = running_ ? SDL_PollEvent(&event) : 0;
+        }
+        if (!running_) break;
+        Guarded(sdl_.Window, [&] {
+            bool done = false;
+            form_->AppIdle(done);
+        });
+        if (form_->CloseRequested) break;
+        Paint();
+    }
+
+    // The form is destroyed on the way out: the settings and the ranking are written.
+    SDL_HideWindow(sdl_.Window);
+    const bool saved = Guarded(nullptr, [&] { form_->FormDestroy(); });
+    renderer_.reset();
+    return saved ? 0 : 1;
+}
+
+} // namespace
+
+int RunApplication() {
+    TApplication app;
+    return app.Run();
+}
+
+} // namespace mirelvon::platform
