@@ -331,13 +331,13 @@ Extended operator/(Extended a, Extended b) {
         q = Div128(x.sig, 0, y.sig, rem);
         exp = x.exp - y.exp + Bias - 1;
     }
-    // The remainder only decides below, at or above half; a stand-in with the
-    // same verdict rounds the same, even after shifting into a subnormal.
-    std::uint64_t lo = 0;
-    if (rem != 0) {
-        const std::uint64_t other = y.sig - rem;
-        lo = rem > other ? 0xC000000000000000u : rem == other ? TopBit : 0x4000000000000000u;
-    }
+    // Only the side of half the remainder lies on matters, so a stand-in with
+    // the same verdict rounds the same, even after shifting into a subnormal.
+    // It is never exactly half: that would take a quotient of exactly 65
+    // significant bits, and no ratio of two 64-bit significands has one.
+    const std::uint64_t lo = rem == 0            ? 0
+                             : rem > y.sig - rem ? 0xC000000000000000u
+                                                 : 0x4000000000000000u;
     return RoundPack(negative, exp, q, lo);
 }
 
@@ -379,8 +379,30 @@ std::int64_t Trunc(Extended x) {
 }
 
 std::int64_t RoundOff(Extended x) {
-    const Extended half = Extended::FromBits(false, Bias - 1, TopBit);
-    return x.Negative() ? Trunc(x - half) : Trunc(x + half);
+    // The trace calls this for every pixel, so the sum |x| + 0.5 is rounded
+    // here directly on the significand; x - 0.5 for negative x is the mirror
+    // image of it, as rounding to nearest is symmetric.
+    const std::int32_t e = x.BiasedExponent() - Bias; // |x| in [2^e, 2^(e+1))
+    const std::uint64_t sig = x.Significand();
+    std::uint64_t mag;
+    if (e <= -2) {
+        // |x| < 0.5: the sum stays below 1, unless |x| is the largest value
+        // below 0.5, whose sum 1 - 2^-65 ties to 1.
+        mag = (e == -2 && sig == ~std::uint64_t{0}) ? 1 : 0;
+    } else if (e == -1) {
+        mag = 1; // |x| in [0.5, 1): the sum lies in [1, 1.5)
+    } else if (e <= 61) {
+        const std::uint64_t sum = sig + (std::uint64_t{1} << (62 - e)); // 0.5 at x's scale
+        mag = sum >> (63 - e);
+        // A carry out of the significand is worth 2^(e+1). Rounding the
+        // 65-bit sum back to 64 bits cannot reach its integer part: after the
+        // carry the bit worth 0.5 is zero, so the fraction stays below 1/2.
+        if (sum < sig) mag += std::uint64_t{1} << (e + 1);
+    } else {
+        const Extended half = Extended::FromBits(false, Bias - 1, TopBit);
+        return x.Negative() ? Trunc(x - half) : Trunc(x + half);
+    }
+    return x.Negative() ? -static_cast<std::int64_t>(mag) : static_cast<std::int64_t>(mag);
 }
 
 } // namespace mirelvon

@@ -233,13 +233,15 @@ class Operands {
     bool Coin() { return (rng_() & 1) != 0; }
 
     std::uint64_t Significand() {
-        switch (Uniform(0, 5)) {
+        switch (Uniform(0, 6)) {
         case 0: // few significant bits: products and sums that tie
             return TopBit | (Bits() >> Uniform(1, 63) << Uniform(0, 62));
         case 1:
             return TopBit | (Bits() & 0xFFFFFFFFFF000000u); // a float's or double's width
         case 2:
             return Coin() ? ~std::uint64_t{0} : TopBit | Uniform(0, 3);
+        case 3: // one or two bits beside the leading one
+            return TopBit | std::uint64_t{1} << Uniform(0, 62) | std::uint64_t{Coin()};
         default:
             return TopBit | Bits();
         }
@@ -309,6 +311,20 @@ class Operands {
             if (eb < 1 || eb > 0x7FFE) continue;
             return {WithExponent(ea), WithExponent(eb)};
         }
+    }
+
+    // A product that lands a few bits into the subnormal range just beside a
+    // tie, decided only by its lowest bits: (2^63 + c)(2^63 + e) with c + e
+    // near 2^(s-1) and c * e small.
+    std::pair<Extended, Extended> SubnormalNearTie() {
+        const int s = Uniform(1, 63);
+        const std::uint64_t c = static_cast<std::uint64_t>(Uniform(1, 3));
+        const std::uint64_t e = ((std::uint64_t{1} << (s - 1)) - c + Uniform(-1, 1)) & (TopBit - 1);
+        const int ea = Uniform(1, Bias);
+        const int eb = 1 - s + Bias - ea;
+        if (eb < 1) return AtRangeEnd(false);
+        return {Extended::FromBits(Coin(), static_cast<std::uint16_t>(ea), TopBit | c),
+                Extended::FromBits(Coin(), static_cast<std::uint16_t>(eb), TopBit | e)};
     }
 
   private:
@@ -432,8 +448,9 @@ TEST_F(ExtendedX87, SumsAndDifferencesMatchBitForBit) {
 TEST_F(ExtendedX87, ProductsAndQuotientsMatchBitForBit) {
     for (const bool divide : {false, true}) {
         Compare(divide ? "div" : "mul", PerOperation, [&](int i) {
-            const auto [a, b] =
-                i % 5 == 0 ? ops.AtRangeEnd(divide) : std::pair{ops.Any(), ops.Any()};
+            const auto [a, b] = i % 5 == 0              ? ops.AtRangeEnd(divide)
+                                : i % 5 == 1 && !divide ? ops.SubnormalNearTie()
+                                                        : std::pair{ops.Any(), ops.Any()};
             const long double la = ToX87(a), lb = ToX87(b);
             const auto what = [&] { return Show(la) + (divide ? " / " : " * ") + Show(lb); };
             return divide ? Check([&] { return a / b; }, la / lb, what)
