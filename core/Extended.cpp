@@ -11,7 +11,6 @@
 #include "core/Arith.h"
 
 #include <bit>
-#include <cstring>
 #include <stdexcept>
 #include <utility>
 

@@ -448,9 +448,10 @@ TEST_F(ExtendedX87, SumsAndDifferencesMatchBitForBit) {
 TEST_F(ExtendedX87, ProductsAndQuotientsMatchBitForBit) {
     for (const bool divide : {false, true}) {
         Compare(divide ? "div" : "mul", PerOperation, [&](int i) {
-            const auto [a, b] = i % 5 == 0              ? ops.AtRangeEnd(divide)
-                                : i % 5 == 1 && !divide ? ops.SubnormalNearTie()
-                                                        : std::pair{ops.Any(), ops.Any()};
+            const auto pair = i % 5 == 0              ? ops.AtRangeEnd(divide)
+                              : i % 5 == 1 && !divide ? ops.SubnormalNearTie()
+                                                      : std::pair{ops.Any(), ops.Any()};
+            const Extended a = pair.first, b = pair.second;
             const long double la = ToX87(a), lb = ToX87(b);
             const auto what = [&] { return Show(la) + (divide ? " / " : " * ") + Show(lb); };
             return divide ? Check([&] { return a / b; }, la / lb, what)
