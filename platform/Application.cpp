@@ -266,13 +266,13 @@ void TApplication::HandleEvent(const SDL_Event& event) {
 void TApplication::Paint() {
     const bool ok = Guarded(sdl_.Window, [&] {
         SizeWindow();
-        const bool canvasChanged = renderer_->UploadCanvas(form_->Canvas);
-        if (exposed_ || canvasChanged || renderer_->ControlsChanged(*form_)) {
-            exposed_ = false;
-            renderer_->Draw(*form_);
-        }
+        renderer_->Update(*form_, exposed_);
+        exposed_ = false;
     });
-    if (!ok) exposed_ = true;
+    if (!ok) {
+        renderer_->Invalidate();
+        exposed_ = true;
+    }
 }
 
 int TApplication::Run() {

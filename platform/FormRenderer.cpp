@@ -1,8 +1,10 @@
 // Drawing the form: button-face panels with one-pixel raised bevels, the
-// playfield from its top-left corner, transparent labels in the game font.
+// playfield from its top-left corner, transparent labels in the game font;
+// painted into a frame texture where only the changed parts are redone.
 #include "platform/FormRenderer.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace mirelvon::platform {
 
@@ -10,30 +12,40 @@ namespace {
 
 constexpr TColor BtnHighlight = 0xFFFFFF;
 constexpr TColor BtnShadow = 0xA0A0A0;
+// Glyphs may reach a pixel or two past the box the measurer gave their label.
+constexpr int GlyphMargin = 2;
 
-void AppendControl(std::string& s, const TControl& c) {
-    s += c.Name;
-    s += c.Visible ? '+' : '-';
-    for (std::int32_t v : {c.Left, c.Top, c.Width, c.Height}) {
-        s += std::to_string(v);
-        s += ',';
+// Panels, image and client size: any change there repaints the whole frame.
+std::vector<std::int32_t> LayoutOf(const TForm_Game& form) {
+    std::vector<std::int32_t> v{form.ClientWidth, form.ClientHeight};
+    v.reserve(40);
+    auto control = [&](const TControl& c) {
+        v.insert(v.end(), {c.Visible ? 1 : 0, c.Left, c.Top, c.Width, c.Height});
+    };
+    for (const TPanel* p : {&form.Pnl_Head, &form.Pnl_Canvas, &form.Pnl_Name, &form.Pnl_Rank}) {
+        control(*p);
+        v.push_back(static_cast<std::int32_t>(p->Color));
+        v.push_back(p->RaisedBevel ? 1 : 0);
     }
+    control(form.Img_Canvas);
+    return v;
 }
 
-void AppendLabel(std::string& s, const TLabel& l) {
-    AppendControl(s, l);
-    if (!l.Visible) return;
-    s += std::to_string(l.Font.Height) + ',' + std::to_string(l.Font.Color) + ',';
-    s += l.Transparent ? 'T' : 'O';
-    s += l.ShowAccelChar ? 'A' : 'P';
-    s += l.Alignment == TAlignment::Right ? 'R' : 'L';
-    s += l.Caption;
-    s += '\0';
+TFormRenderer::TLabelLook LookOf(const TLabel& l, const TPanel& parent) {
+    TFormRenderer::TLabelLook look;
+    look.Visible = l.Visible && parent.Visible;
+    if (!look.Visible) return look;
+    look.Box = {parent.Left + l.Left, parent.Top + l.Top, l.Width, l.Height};
+    look.Font = l.Font;
+    look.Transparent = l.Transparent;
+    look.ShowAccelChar = l.ShowAccelChar;
+    look.Alignment = l.Alignment;
+    look.Caption = l.Caption;
+    return look;
 }
 
-void AppendPanel(std::string& s, const TPanel& p) {
-    AppendControl(s, p);
-    s += std::to_string(p.Color) + (p.RaisedBevel ? "B" : "F") + ';';
+SDL_Rect Grown(const SDL_Rect& r, int by) {
+    return {r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by};
 }
 
 // The length of the UTF-8 character starting with this byte.
@@ -46,20 +58,25 @@ std::size_t Utf8Length(unsigned char lead) {
 
 } // namespace
 
-std::string ControlsSignature(const TForm_Game& form) {
-    std::string s;
-    s.reserve(1024);
-    s += std::to_string(form.ClientWidth) + 'x' + std::to_string(form.ClientHeight) + ';';
-    for (const TPanel* p : {&form.Pnl_Head, &form.Pnl_Canvas, &form.Pnl_Name, &form.Pnl_Rank})
-        AppendPanel(s, *p);
-    AppendControl(s, form.Img_Canvas);
-    for (const TLabel* l :
-         {&form.Lbl_Stage, &form.Lbl_Mode, &form.Lbl_Rest, &form.Lbl_Score, &form.Lbl_Message,
-          &form.Lbl_maker, &form.Lbl_Head, &form.Lbl_Rank, &form.Lbl_Name, &form.Lbl_NamePos,
-          &form.Lbl_NameMes, &form.Lbl_RankHead, &form.Lbl_Rank1, &form.Lbl_Rank2, &form.Lbl_Rank3,
-          &form.Lbl_Rank4, &form.Lbl_Rank5})
-        AppendLabel(s, *l);
-    return s;
+bool TFormRenderer::TLabelLook::operator==(const TLabelLook& o) const {
+    if (Visible != o.Visible) return false;
+    if (!Visible) return true;
+    return Box.x == o.Box.x && Box.y == o.Box.y && Box.w == o.Box.w && Box.h == o.Box.h &&
+           Font.Height == o.Font.Height && Font.Color == o.Font.Color &&
+           Transparent == o.Transparent && ShowAccelChar == o.ShowAccelChar &&
+           Alignment == o.Alignment && Caption == o.Caption;
+}
+
+std::vector<std::pair<const TLabel*, const TPanel*>> LabelsOf(const TForm_Game& form) {
+    return {{&form.Lbl_Stage, &form.Pnl_Head},     {&form.Lbl_Mode, &form.Pnl_Head},
+            {&form.Lbl_Rest, &form.Pnl_Head},      {&form.Lbl_Score, &form.Pnl_Head},
+            {&form.Lbl_Message, &form.Pnl_Canvas}, {&form.Lbl_maker, &form.Pnl_Canvas},
+            {&form.Lbl_Head, &form.Pnl_Name},      {&form.Lbl_Rank, &form.Pnl_Name},
+            {&form.Lbl_Name, &form.Pnl_Name},      {&form.Lbl_NamePos, &form.Pnl_Name},
+            {&form.Lbl_NameMes, &form.Pnl_Name},   {&form.Lbl_RankHead, &form.Pnl_Rank},
+            {&form.Lbl_Rank1, &form.Pnl_Rank},     {&form.Lbl_Rank2, &form.Pnl_Rank},
+            {&form.Lbl_Rank3, &form.Pnl_Rank},     {&form.Lbl_Rank4, &form.Pnl_Rank},
+            {&form.Lbl_Rank5, &form.Pnl_Rank}};
 }
 
 TFormRenderer::TFormRenderer(SDL_Renderer* renderer, const TGameFonts& fonts)
@@ -67,17 +84,19 @@ TFormRenderer::TFormRenderer(SDL_Renderer* renderer, const TGameFonts& fonts)
 
 TFormRenderer::~TFormRenderer() {
     if (canvas_ != nullptr) SDL_DestroyTexture(canvas_);
-    for (auto& [key, line] : lines_)
-        SDL_DestroyTexture(line.Texture);
+    if (frame_ != nullptr) SDL_DestroyTexture(frame_);
+    for (std::size_t i = 0; i < texts_.size(); ++i)
+        DropTexts(i);
 }
 
-bool TFormRenderer::UploadCanvas(TPlayfield& canvas) {
+bool TFormRenderer::UploadCanvas(TPlayfield& canvas, SDL_Rect& changed) {
     const TRect dirty = canvas.TakeDirty();
     if (canvas_ == nullptr || canvasWidth_ != canvas.Width() || canvasHeight_ != canvas.Height()) {
         if (canvas_ != nullptr) SDL_DestroyTexture(canvas_);
         canvas_ = nullptr;
         canvasWidth_ = canvas.Width();
         canvasHeight_ = canvas.Height();
+        changed = {0, 0, canvasWidth_, canvasHeight_};
         if (canvasWidth_ <= 0 || canvasHeight_ <= 0) return true;
         // 0x00RRGGBB words: the raster's own layout, copied row by row.
         canvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
@@ -85,22 +104,30 @@ bool TFormRenderer::UploadCanvas(TPlayfield& canvas) {
         if (canvas_ == nullptr)
             throw std::runtime_error(std::string("The playfield texture could not be made: ") +
                                      SDL_GetError());
-        const SDL_Rect all{0, 0, canvasWidth_, canvasHeight_};
-        SDL_UpdateTexture(canvas_, &all, canvas.Pixels().data(), canvasWidth_ * 4);
+        SDL_UpdateTexture(canvas_, &changed, canvas.Pixels().data(), canvasWidth_ * 4);
         return true;
     }
     if (dirty.Empty()) return false;
-    const SDL_Rect r{dirty.Left, dirty.Top, dirty.Right - dirty.Left, dirty.Bottom - dirty.Top};
+    changed = {dirty.Left, dirty.Top, dirty.Right - dirty.Left, dirty.Bottom - dirty.Top};
     const TColor* first =
         canvas.Pixels().data() +
         static_cast<std::size_t>(dirty.Top) * static_cast<std::size_t>(canvasWidth_) +
         static_cast<std::size_t>(dirty.Left);
-    SDL_UpdateTexture(canvas_, &r, first, canvasWidth_ * 4);
+    SDL_UpdateTexture(canvas_, &changed, first, canvasWidth_ * 4);
     return true;
 }
 
-bool TFormRenderer::ControlsChanged(const TForm_Game& form) const {
-    return ControlsSignature(form) != drawn_;
+bool TFormRenderer::EnsureFrame(int width, int height) {
+    if (frame_ != nullptr && frameWidth_ == width && frameHeight_ == height) return false;
+    if (frame_ != nullptr) SDL_DestroyTexture(frame_);
+    frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, width,
+                               height);
+    if (frame_ == nullptr)
+        throw std::runtime_error(std::string("The window's frame could not be made: ") +
+                                 SDL_GetError());
+    frameWidth_ = width;
+    frameHeight_ = height;
+    return true;
 }
 
 void TFormRenderer::Fill(int x, int y, int w, int h, TColor c) {
@@ -110,31 +137,32 @@ void TFormRenderer::Fill(int x, int y, int w, int h, TColor c) {
     SDL_RenderFillRect(renderer_, &r);
 }
 
-const TFormRenderer::TLineTexture* TFormRenderer::LineTexture(const std::string& line,
-                                                              const TFont& font) {
-    std::string key = std::to_string(font.Height) + ',' + std::to_string(font.Color) + ',' + line;
-    auto it = lines_.find(key);
-    if (it == lines_.end()) {
-        const SDL_Color color{static_cast<Uint8>((font.Color >> 16) & 0xFF),
-                              static_cast<Uint8>((font.Color >> 8) & 0xFF),
-                              static_cast<Uint8>(font.Color & 0xFF), 0xFF};
-        SDL_Surface* surface =
-            TTF_RenderUTF8_Blended(fonts_.At(font.Height).Font, line.c_str(), color);
-        if (surface == nullptr) return nullptr;
-        TLineTexture t;
-        t.Texture = SDL_CreateTextureFromSurface(renderer_, surface);
-        t.Width = surface->w;
-        t.Height = surface->h;
-        SDL_FreeSurface(surface);
-        if (t.Texture == nullptr) return nullptr;
-        it = lines_.emplace(std::move(key), t).first;
-    }
-    it->second.UsedInFrame = frame_;
-    return &it->second;
+TFormRenderer::TLineTexture TFormRenderer::RenderLine(const std::string& line, const TFont& font) {
+    TLineTexture t;
+    if (line.empty()) return t;
+    const SDL_Color color{static_cast<Uint8>((font.Color >> 16) & 0xFF),
+                          static_cast<Uint8>((font.Color >> 8) & 0xFF),
+                          static_cast<Uint8>(font.Color & 0xFF), 0xFF};
+    SDL_Surface* surface = TTF_RenderUTF8_Blended(fonts_.At(font.Height).Font, line.c_str(), color);
+    if (surface == nullptr) return t;
+    t.Texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    t.Width = surface->w;
+    t.Height = surface->h;
+    SDL_FreeSurface(surface);
+    return t;
 }
 
-void TFormRenderer::DrawLabel(const TLabel& label, const TPanel& parent) {
+void TFormRenderer::DropTexts(std::size_t index) {
+    if (index >= texts_.size()) return;
+    for (TLineTexture& t : texts_[index])
+        if (t.Texture != nullptr) SDL_DestroyTexture(t.Texture);
+    texts_[index].clear();
+}
+
+void TFormRenderer::PaintLabel(std::size_t index, const TLabel& label, const TPanel& parent) {
     if (!label.Visible) return;
+    if (texts_.size() <= index) texts_.resize(index + 1);
+    TLabelTexts& texts = texts_[index];
     const int left = parent.Left + label.Left;
     const int top = parent.Top + label.Top;
     if (!label.Transparent) Fill(left, top, label.Width, label.Height, parent.Color);
@@ -147,13 +175,13 @@ void TFormRenderer::DrawLabel(const TLabel& label, const TPanel& parent) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         const int y = top + static_cast<int>(i) * sized.LineHeight;
-        const int width = fonts_.LineWidth(line, label.Font.Height);
-        const int x = label.Alignment == TAlignment::Right ? left + label.Width - width : left;
-        if (!line.empty()) {
-            if (const TLineTexture* t = LineTexture(line, label.Font)) {
-                const SDL_Rect dst{x, y, t->Width, t->Height};
-                SDL_RenderCopy(renderer_, t->Texture, nullptr, &dst);
-            }
+        const int x = label.Alignment == TAlignment::Right
+                          ? left + label.Width - fonts_.LineWidth(line, label.Font.Height)
+                          : left;
+        if (texts.size() <= i) texts.push_back(RenderLine(line, label.Font));
+        if (const TLineTexture& t = texts[i]; t.Texture != nullptr) {
+            const SDL_Rect dst{x, y, t.Width, t.Height};
+            SDL_RenderCopy(renderer_, t.Texture, nullptr, &dst);
         }
         // An accelerator mark underlines the character after it.
         for (std::size_t u : shown.Underline) {
@@ -169,20 +197,38 @@ void TFormRenderer::DrawLabel(const TLabel& label, const TPanel& parent) {
     }
 }
 
-void TFormRenderer::DrawPanel(const TPanel& panel, std::initializer_list<const TLabel*> labels,
-                              const TForm_Game* canvasOwner) {
+void TFormRenderer::PaintPanel(const TPanel& panel, const TImage* image, const SDL_Rect& clip) {
     if (!panel.Visible) return;
-    Fill(panel.Left, panel.Top, panel.Width, panel.Height, panel.Color);
-    const SDL_Rect clip{panel.Left, panel.Top, panel.Width, panel.Height};
-    SDL_RenderSetClipRect(renderer_, &clip);
-    if (canvasOwner != nullptr && canvasOwner->Img_Canvas.Visible && canvas_ != nullptr) {
+    const SDL_Rect box{panel.Left, panel.Top, panel.Width, panel.Height};
+    SDL_Rect area;
+    if (SDL_IntersectRect(&box, &clip, &area) == SDL_FALSE) return;
+    SDL_RenderSetClipRect(renderer_, &area);
+    bool covered = false;
+    if (image != nullptr && image->Visible && canvas_ != nullptr) {
         // Not stretched: the picture shows from the image's top-left corner.
-        const TImage& img = canvasOwner->Img_Canvas;
-        const int w = std::min(img.Width, canvasWidth_), h = std::min(img.Height, canvasHeight_);
+        const int w = std::min(image->Width, canvasWidth_),
+                  h = std::min(image->Height, canvasHeight_);
         if (w > 0 && h > 0) {
             const SDL_Rect src{0, 0, w, h};
-            const SDL_Rect dst{panel.Left + img.Left, panel.Top + img.Top, w, h};
+            const SDL_Rect dst{panel.Left + image->Left, panel.Top + image->Top, w, h};
             SDL_RenderCopy(renderer_, canvas_, &src, &dst);
+            SDL_Rect rest;
+            covered = SDL_IntersectRect(&dst, &area, &rest) == SDL_TRUE && rest.w == area.w &&
+                      rest.h == area.h;
+        }
+    }
+    if (!covered) {
+        // The panel's face shows around (or instead of) the picture.
+        if (image != nullptr && image->Visible && canvas_ != nullptr) {
+            const int w = std::min(image->Width, canvasWidth_),
+                      h = std::min(image->Height, canvasHeight_);
+            const int x0 = panel.Left + image->Left, y0 = panel.Top + image->Top;
+            Fill(x0 + w, panel.Top, panel.Left + panel.Width - (x0 + w), panel.Height, panel.Color);
+            Fill(panel.Left, y0 + h, panel.Width, panel.Top + panel.Height - (y0 + h), panel.Color);
+            Fill(panel.Left, panel.Top, x0 - panel.Left, panel.Height, panel.Color);
+            Fill(panel.Left, panel.Top, panel.Width, y0 - panel.Top, panel.Color);
+        } else {
+            Fill(panel.Left, panel.Top, panel.Width, panel.Height, panel.Color);
         }
     }
     if (panel.RaisedBevel) {
@@ -191,39 +237,78 @@ void TFormRenderer::DrawPanel(const TPanel& panel, std::initializer_list<const T
         Fill(panel.Left, panel.Top + panel.Height - 1, panel.Width, 1, BtnShadow);
         Fill(panel.Left + panel.Width - 1, panel.Top, 1, panel.Height, BtnShadow);
     }
-    for (const TLabel* l : labels)
-        DrawLabel(*l, panel);
+    const auto& labels = labelsOf_;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const auto [l, parent] = labels[i];
+        if (parent != &panel || !l->Visible) continue;
+        const SDL_Rect lb =
+            Grown({panel.Left + l->Left, panel.Top + l->Top, l->Width, l->Height}, GlyphMargin);
+        if (SDL_HasIntersection(&lb, &area) == SDL_TRUE) PaintLabel(i, *l, panel);
+    }
+}
+
+void TFormRenderer::PaintScene(const TForm_Game& form, const SDL_Rect& clip) {
+    SDL_RenderSetClipRect(renderer_, &clip);
+    Fill(clip.x, clip.y, clip.w, clip.h, clBtnFace); // the form's own face
+    PaintPanel(form.Pnl_Head, nullptr, clip);
+    PaintPanel(form.Pnl_Canvas, &form.Img_Canvas, clip);
+    PaintPanel(form.Pnl_Name, nullptr, clip);
+    PaintPanel(form.Pnl_Rank, nullptr, clip);
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
-void TFormRenderer::Draw(const TForm_Game& form) {
-    ++frame_;
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, (clBtnFace >> 16) & 0xFF, (clBtnFace >> 8) & 0xFF,
-                           clBtnFace & 0xFF, 0xFF);
-    SDL_RenderClear(renderer_);
-    DrawPanel(form.Pnl_Head, {&form.Lbl_Stage, &form.Lbl_Mode, &form.Lbl_Rest, &form.Lbl_Score},
-              nullptr);
-    DrawPanel(form.Pnl_Canvas, {&form.Lbl_Message, &form.Lbl_maker}, &form);
-    DrawPanel(
-        form.Pnl_Name,
-        {&form.Lbl_Head, &form.Lbl_Rank, &form.Lbl_Name, &form.Lbl_NamePos, &form.Lbl_NameMes},
-        nullptr);
-    DrawPanel(form.Pnl_Rank,
-              {&form.Lbl_RankHead, &form.Lbl_Rank1, &form.Lbl_Rank2, &form.Lbl_Rank3,
-               &form.Lbl_Rank4, &form.Lbl_Rank5},
-              nullptr);
-    SDL_RenderPresent(renderer_);
-    drawn_ = ControlsSignature(form);
-    // Text no longer on screen is dropped, so the cache stays as small as the form.
-    for (auto it = lines_.begin(); it != lines_.end();) {
-        if (it->second.UsedInFrame != frame_) {
-            SDL_DestroyTexture(it->second.Texture);
-            it = lines_.erase(it);
-        } else {
-            ++it;
+void TFormRenderer::Update(TForm_Game& form, bool exposed) {
+    std::vector<SDL_Rect> damage;
+    SDL_Rect canvasChange{};
+    const bool canvasChanged = UploadCanvas(form.Canvas, canvasChange);
+    if (EnsureFrame(form.ClientWidth, form.ClientHeight)) repaintAll_ = true;
+
+    std::vector<std::int32_t> layout = LayoutOf(form);
+    if (layout != layout_) repaintAll_ = true;
+
+    // Labels whose look changed: the place they left and the place they took.
+    if (labelsOf_.empty()) labelsOf_ = LabelsOf(form);
+    const auto& labels = labelsOf_;
+    std::vector<TLabelLook> looks;
+    looks.reserve(labels.size());
+    for (const auto& [label, parent] : labels)
+        looks.push_back(LookOf(*label, *parent));
+    if (!repaintAll_) {
+        for (std::size_t i = 0; i < looks.size(); ++i) {
+            if (i < labels_.size() && looks[i] == labels_[i]) continue;
+            if (i < labels_.size() && labels_[i].Visible)
+                damage.push_back(Grown(labels_[i].Box, GlyphMargin));
+            if (looks[i].Visible) damage.push_back(Grown(looks[i].Box, GlyphMargin));
+        }
+        // The trail's new pixels, where the picture shows.
+        if (canvasChanged && form.Pnl_Canvas.Visible && form.Img_Canvas.Visible) {
+            const TImage& img = form.Img_Canvas;
+            const SDL_Rect shown{form.Pnl_Canvas.Left + img.Left, form.Pnl_Canvas.Top + img.Top,
+                                 std::min(img.Width, canvasWidth_),
+                                 std::min(img.Height, canvasHeight_)};
+            SDL_Rect moved{canvasChange.x + shown.x, canvasChange.y + shown.y, canvasChange.w,
+                           canvasChange.h};
+            SDL_Rect visible;
+            if (SDL_IntersectRect(&moved, &shown, &visible) == SDL_TRUE) damage.push_back(visible);
         }
     }
+    if (repaintAll_) damage.assign(1, SDL_Rect{0, 0, frameWidth_, frameHeight_});
+    if (damage.empty() && !exposed) return;
+
+    if (!damage.empty()) {
+        // A label whose look changed renders its text anew.
+        for (std::size_t i = 0; i < looks.size(); ++i)
+            if (i >= labels_.size() || !(looks[i] == labels_[i])) DropTexts(i);
+        SDL_SetRenderTarget(renderer_, frame_);
+        for (const SDL_Rect& r : damage)
+            PaintScene(form, r);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        layout_ = std::move(layout);
+        labels_ = std::move(looks);
+        repaintAll_ = false;
+    }
+    SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
 }
 
 } // namespace mirelvon::platform

@@ -1,7 +1,8 @@
 // Draws the main form's controls as the model holds them: panels with their
-// bevels, the playfield picture, and the labels over them. Holds only render
-// caches (the playfield texture and the text of each label line), which can be
-// thrown away at any time.
+// bevels, the playfield picture, and the labels over them. The frame is kept
+// in a texture and only the parts that changed are painted again (the trail's
+// new pixels, a readout's text), so a tick costs little more than presenting.
+// Holds only render caches, which can be thrown away at any time.
 #pragma once
 
 #include "platform/GameFonts.h"
@@ -9,9 +10,11 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace mirelvon::platform {
 
@@ -22,37 +25,55 @@ class TFormRenderer {
     TFormRenderer(const TFormRenderer&) = delete;
     TFormRenderer& operator=(const TFormRenderer&) = delete;
 
-    // Copies the playfield pixels written since the last call into the
-    // texture; true when there were any.
-    bool UploadCanvas(TPlayfield& canvas);
-    // True when some control differs from the last frame drawn.
-    bool ControlsChanged(const TForm_Game& form) const;
-    // Draws the whole form and presents the frame.
-    void Draw(const TForm_Game& form);
+    // Brings the frame up to date with the form: uploads the playfield pixels
+    // written since the last call, paints what changed, and presents when
+    // anything did or when `exposed` asks for the window to be shown again.
+    void Update(TForm_Game& form, bool exposed);
+    // Forgets the frame, so that the next update paints everything.
+    void Invalidate() { repaintAll_ = true; }
+
+    // What a label looks like on screen; two equal looks draw the same pixels.
+    struct TLabelLook {
+        bool Visible = false;
+        SDL_Rect Box{}; // in window coordinates
+        TFont Font;
+        bool Transparent = true, ShowAccelChar = true;
+        TAlignment Alignment = TAlignment::Left;
+        std::string Caption;
+        bool operator==(const TLabelLook& o) const;
+    };
 
   private:
+    // One line of a label's text, rendered; null for an empty line.
     struct TLineTexture {
         SDL_Texture* Texture = nullptr;
         int Width = 0, Height = 0;
-        std::uint64_t UsedInFrame = 0;
     };
+    using TLabelTexts = std::vector<TLineTexture>;
 
-    void DrawPanel(const TPanel& panel, std::initializer_list<const TLabel*> labels,
-                   const TForm_Game* canvasOwner);
-    void DrawLabel(const TLabel& label, const TPanel& parent);
-    const TLineTexture* LineTexture(const std::string& line, const TFont& font);
+    bool UploadCanvas(TPlayfield& canvas, SDL_Rect& changed);
+    void PaintScene(const TForm_Game& form, const SDL_Rect& clip);
+    void PaintPanel(const TPanel& panel, const TImage* image, const SDL_Rect& clip);
+    void PaintLabel(std::size_t index, const TLabel& label, const TPanel& parent);
+    TLineTexture RenderLine(const std::string& line, const TFont& font);
+    void DropTexts(std::size_t index);
     void Fill(int x, int y, int w, int h, TColor c);
+    bool EnsureFrame(int width, int height);
 
     SDL_Renderer* renderer_;
     const TGameFonts& fonts_;
-    SDL_Texture* canvas_ = nullptr;
+    SDL_Texture* canvas_ = nullptr; // the playfield
     int canvasWidth_ = 0, canvasHeight_ = 0;
-    std::unordered_map<std::string, TLineTexture> lines_;
-    std::uint64_t frame_ = 0;
-    std::string drawn_; // the controls as last drawn
+    SDL_Texture* frame_ = nullptr; // the whole client area as last painted
+    int frameWidth_ = 0, frameHeight_ = 0;
+    bool repaintAll_ = true;
+    std::vector<std::int32_t> layout_; // panels, image and client size as last painted
+    std::vector<std::pair<const TLabel*, const TPanel*>> labelsOf_; // the form's labels
+    std::vector<TLabelLook> labels_;                                // every label as last painted
+    std::vector<TLabelTexts> texts_; // the rendered lines of each label, made on first paint
 };
 
-// The controls as a string that changes whenever what is drawn would change.
-std::string ControlsSignature(const TForm_Game& form);
+// The labels of the form in painting order, each with its parent panel.
+std::vector<std::pair<const TLabel*, const TPanel*>> LabelsOf(const TForm_Game& form);
 
 } // namespace mirelvon::platform

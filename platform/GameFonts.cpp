@@ -124,6 +124,43 @@ bool TryAnyFixedPitch(TFontFile& out) {
 
 } // namespace
 
+char32_t NextChar(const std::string& text, std::size_t& at) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(at);
+    std::size_t n = 0;
+    char32_t c = 0;
+    if (lead < 0x80) {
+        ++at;
+        return lead;
+    }
+    if ((lead >> 5) == 0x6) {
+        n = 1;
+        c = lead & 0x1F;
+    } else if ((lead >> 4) == 0xE) {
+        n = 2;
+        c = lead & 0x0F;
+    } else if ((lead >> 3) == 0x1E) {
+        n = 3;
+        c = lead & 0x07;
+    } else {
+        ++at;
+        return InvalidChar;
+    }
+    if (at + n >= text.size()) { // cut off at the end
+        at = text.size();
+        return InvalidChar;
+    }
+    for (std::size_t k = 1; k <= n; ++k) {
+        if ((byte(at + k) & 0xC0) != 0x80) {
+            at += k;
+            return InvalidChar;
+        }
+        c = (c << 6) | (byte(at + k) & 0x3F);
+    }
+    at += n + 1;
+    return c;
+}
+
 TFontFile FindGameFont() {
     if (!FcInit()) throw EFontMissing("The font configuration could not be read (fontconfig).");
     TFontFile file;
@@ -170,14 +207,31 @@ const TGameFonts::TSized& TGameFonts::At(int fontHeight) const {
     if (font == nullptr)
         throw EFontMissing("The font " + file_.Family + " could not be opened at " +
                            std::to_string(em) + " pixels: " + TTF_GetError());
-    return sized_.emplace(fontHeight, TSized{font, line}).first->second;
+    return sized_.emplace(fontHeight, TSized{font, line, {}}).first->second;
 }
 
 int TGameFonts::LineWidth(const std::string& line, int fontHeight) const {
     if (line.empty()) return 0;
-    int w = 0, h = 0;
-    if (TTF_SizeUTF8(At(fontHeight).Font, line.c_str(), &w, &h) != 0) return 0;
-    return w;
+    const TSized& sized = At(fontHeight);
+    int width = 0;
+    for (std::size_t i = 0; i < line.size();) {
+        const char32_t c = NextChar(line, i);
+        if (c == InvalidChar) {
+            // Not UTF-8 after all: let the font engine make what it can of it.
+            int w = 0, h = 0;
+            return TTF_SizeUTF8(sized.Font, line.c_str(), &w, &h) == 0 ? w : 0;
+        }
+        auto it = sized.Advances.find(c);
+        if (it == sized.Advances.end()) {
+            int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+            if (TTF_GlyphMetrics32(sized.Font, static_cast<Uint32>(c), &minX, &maxX, &minY, &maxY,
+                                   &advance) != 0)
+                advance = 0;
+            it = sized.Advances.emplace(c, advance).first;
+        }
+        width += it->second;
+    }
+    return width;
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {

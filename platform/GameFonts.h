@@ -10,6 +10,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace mirelvon::platform {
@@ -46,11 +47,16 @@ class TGameFonts {
     struct TSized {
         TTF_Font* Font = nullptr;
         int LineHeight = 0; // the cell height: lines of a label are this far apart
+        mutable std::unordered_map<char32_t, int> Advances; // per character, as met
     };
     // Raises EFontMissing when the face cannot be opened at that size.
     const TSized& At(int fontHeight) const;
 
-    // Width in pixels of one line of UTF-8 text (no line breaks).
+    // Width in pixels of one line of UTF-8 text (no line breaks). The game
+    // font is fixed-pitch and does not kern, so a line is as wide as the
+    // advances of its characters added up, which is what shaping the line
+    // gives too, at a fraction of the cost (the time readout is measured on
+    // every tick).
     int LineWidth(const std::string& line, int fontHeight) const;
 
     const TFontFile& File() const { return file_; }
@@ -60,6 +66,11 @@ class TGameFonts {
     double cellPerEm_ = 1.0; // cell height over em size of this face
     mutable std::map<int, TSized> sized_;
 };
+
+// The character starting at byte `at` of UTF-8 text, moving `at` past it;
+// InvalidChar for a byte sequence that is not UTF-8.
+constexpr char32_t InvalidChar = 0xFFFFFFFF;
+char32_t NextChar(const std::string& text, std::size_t& at);
 
 // Splits a caption into its lines at CR LF.
 std::vector<std::string> SplitLines(const std::string& text);

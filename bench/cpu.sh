@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# The game's CPU use against a floor measured in the same run: a minimal SDL2
+# program that only presents a 540 x 321 texture every 51 ms (bench/SdlFloor.cpp).
+# Everything runs under a private Xvfb, the floor beside the game: ten seconds
+# with the game on its title screen, ten seconds with the game playing a
+# stage. Prints each figure as a share of one core, and the game's ratio to
+# the floor.
+#
+# Usage: bench/cpu.sh [build-folder]    (default: build/release; build it with
+#        cmake --preset release && cmake --build --preset release)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build/release}
+game=$build/mirelvon
+floor=$build/sdl_floor
+seconds=${MIRELVON_CPU_SECONDS:-10}
+for f in "$game" "$floor"; do
+  [ -x "$f" ] || { echo "missing $f: build the release preset first" >&2; exit 2; }
+done
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "missing tool: $tool (./test installs it)" >&2; exit 2; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/mirelvon-cpu.XXXXXX")
+xvfb_pid=""
+app_pid=""
+floor_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null
+  [ -n "$floor_pid" ] && kill -KILL "$floor_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$work/display" \
+  >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.05
+done
+[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 2; }
+export DISPLAY=":$(head -n1 "$work/display")"
+
+# CPU time of a process in nanoseconds, all its threads: the scheduler's own
+# count where the kernel keeps it, else user + system time in clock ticks.
+cpu_ns() {
+  local total=0 t v
+  if [ -r "/proc/$1/schedstat" ]; then
+    for t in /proc/"$1"/task/*/schedstat; do
+      read -r v _ <"$t" && total=$((total + v))
+    done
+  else
+    local hz
+    hz=$(getconf CLK_TCK)
+    read -r -a v <"/proc/$1/stat"
+    total=$(((v[13] + v[14]) * 1000000000 / hz))
+  fi
+  echo "$total"
+}
+now_ns() { date +%s%N; }
+
+# measure PID...: the share of one core (in hundredths of a percent) each
+# process uses over the same $seconds seconds.
+measure() {
+  local p t0 t1 before=() out=()
+  for p in "$@"; do before+=("$(cpu_ns "$p")"); done
+  t0=$(now_ns)
+  sleep "$seconds"
+  t1=$(now_ns)
+  local i=0
+  for p in "$@"; do
+    out+=($((($(cpu_ns "$p") - before[i]) * 10000 / (t1 - t0))))
+    i=$((i + 1))
+  done
+  echo "${out[@]}"
+}
+pct() { printf '%d.%02d' $(($1 / 100)) $(($1 % 100)); }
+ratio() { # ratio A B: A / B with two decimals
+  if [ "$2" -le 0 ]; then echo "n/a"; else printf '%d.%02d' $(($1 / $2)) $(($1 * 100 / $2 % 100)); fi
+}
+window_of() {
+  local w=""
+  for _ in $(seq 100); do
+    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
+    [ -n "$w" ] && break
+    sleep 0.1
+  done
+  [ -n "$w" ] || { echo "the window \"$1\" did not appear" >&2; exit 2; }
+  echo "$w"
+}
+stop_app() {
+  kill -TERM "$app_pid" 2>/dev/null
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+}
+
+echo "CPU over $seconds s per figure, as a share of one core"
+
+# The floor runs beside the game through both measurements, so that both are
+# taken over the same seconds and any drift of the machine hits them alike.
+"$floor" &
+floor_pid=$!
+window_of '^SDL floor$' >/dev/null
+
+# A copy of the game of its own with a long stage time, so the settings of
+# the user are neither read nor written and the stage does not end by time.
+mkdir -p "$work/game/home"
+cp "$game" "$work/game/mirelvon"
+printf '[Basic]\r\nGameTime=180\r\n' >"$work/game/Mirelvon.ini"
+HOME="$work/game/home" XDG_CONFIG_HOME="$work/game/home/.config" "$work/game/mirelvon" \
+  >"$work/game/out" 2>&1 &
+app_pid=$!
+win=$(window_of '^Mirelvon for Windows$')
+sleep 1
+
+report() { # report LABEL GAME FLOOR
+  printf '  %-24s game %6s %%   floor %6s %%   ratio to floor %s\n' "$1" "$(pct "$2")" \
+    "$(pct "$3")" "$(ratio "$2" "$3")"
+}
+
+read -r title_cpu title_floor < <(measure "$app_pid" "$floor_pid")
+report "title screen:" "$title_cpu" "$title_floor"
+
+# Stage 1 of the Normal layout: its one wall stands in the middle, which the
+# dot, drifting right at one pixel a tick from the left edge, reaches only
+# after some 13 seconds of play.
+xdotool key --window "$win" Return
+sleep 2 # "Ready" and "Go!"
+read -r play_cpu play_floor < <(measure "$app_pid" "$floor_pid")
+report "playing a stage:" "$play_cpu" "$play_floor"
+stop_app
+kill -TERM "$floor_pid" 2>/dev/null
+wait "$floor_pid" 2>/dev/null || true
+
+# Targets: playing within 1.5 times the floor and under 5 % of one core.
+status=0
+if [ $((play_cpu * 2)) -le $((play_floor * 3)) ] && [ "$play_cpu" -lt 500 ]; then
+  echo "target met: playing within 1.5 x the floor and under 5 % of one core"
+else
+  echo "target MISSED: playing should stay within 1.5 x the floor and under 5 % of one core"
+  status=1
+fi
+exit $status
