@@ -27,6 +27,7 @@ xvfb_pid=""
 app_pid=""
 floor_pid=""
 cleanup() {
+  set +e
   [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null
   [ -n "$floor_pid" ] && kill -KILL "$floor_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
@@ -135,6 +136,7 @@ report "playing a stage:" "$play_cpu" "$play_floor"
 stop_app
 kill -TERM "$floor_pid" 2>/dev/null
 wait "$floor_pid" 2>/dev/null || true
+floor_pid=""
 
 # Targets: playing within 1.5 times the floor and under 5 % of one core.
 status=0

@@ -85,8 +85,8 @@ TFormRenderer::TFormRenderer(SDL_Renderer* renderer, const TGameFonts& fonts)
 TFormRenderer::~TFormRenderer() {
     if (canvas_ != nullptr) SDL_DestroyTexture(canvas_);
     if (frame_ != nullptr) SDL_DestroyTexture(frame_);
-    for (std::size_t i = 0; i < texts_.size(); ++i)
-        DropTexts(i);
+    for (auto& [key, glyph] : glyphs_)
+        if (glyph.Texture != nullptr) SDL_DestroyTexture(glyph.Texture);
 }
 
 bool TFormRenderer::UploadCanvas(TPlayfield& canvas, SDL_Rect& changed) {
@@ -137,32 +137,47 @@ void TFormRenderer::Fill(int x, int y, int w, int h, TColor c) {
     SDL_RenderFillRect(renderer_, &r);
 }
 
-TFormRenderer::TLineTexture TFormRenderer::RenderLine(const std::string& line, const TFont& font) {
-    TLineTexture t;
-    if (line.empty()) return t;
-    const SDL_Color color{static_cast<Uint8>((font.Color >> 16) & 0xFF),
-                          static_cast<Uint8>((font.Color >> 8) & 0xFF),
-                          static_cast<Uint8>(font.Color & 0xFF), 0xFF};
-    SDL_Surface* surface = TTF_RenderUTF8_Blended(fonts_.At(font.Height).Font, line.c_str(), color);
-    if (surface == nullptr) return t;
-    t.Texture = SDL_CreateTextureFromSurface(renderer_, surface);
-    t.Width = surface->w;
-    t.Height = surface->h;
-    SDL_FreeSurface(surface);
-    return t;
+const TFormRenderer::TGlyph& TFormRenderer::Glyph(int fontHeight, char32_t c) {
+    auto it = glyphs_.find({fontHeight, c});
+    if (it != glyphs_.end()) return it->second;
+    TGlyph g;
+    TTF_Font* font = fonts_.At(fontHeight).Font;
+    int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+    if (c != U' ' && TTF_GlyphMetrics32(font, static_cast<Uint32>(c), &minX, &maxX, &minY, &maxY,
+                                        &advance) == 0) {
+        if (SDL_Surface* s = TTF_RenderGlyph32_Blended(font, static_cast<Uint32>(c),
+                                                       SDL_Color{0xFF, 0xFF, 0xFF, 0xFF})) {
+            g.Texture = SDL_CreateTextureFromSurface(renderer_, s);
+            g.Width = s->w;
+            g.Height = s->h;
+            // A glyph reaching left of its pen position is drawn shifted right.
+            g.OriginX = std::max(0, -minX);
+            SDL_FreeSurface(s);
+            if (g.Texture != nullptr) SDL_SetTextureBlendMode(g.Texture, SDL_BLENDMODE_BLEND);
+        }
+    }
+    return glyphs_.emplace(std::make_pair(fontHeight, c), g).first->second;
 }
 
-void TFormRenderer::DropTexts(std::size_t index) {
-    if (index >= texts_.size()) return;
-    for (TLineTexture& t : texts_[index])
-        if (t.Texture != nullptr) SDL_DestroyTexture(t.Texture);
-    texts_[index].clear();
+void TFormRenderer::PaintLine(const std::string& line, const TFont& font, int x, int y) {
+    int pen = x;
+    for (std::size_t i = 0; i < line.size();) {
+        std::size_t at = i;
+        char32_t c = NextChar(line, i);
+        if (c == InvalidChar) c = U'?';
+        const TGlyph& g = Glyph(font.Height, c);
+        if (g.Texture != nullptr) {
+            SDL_SetTextureColorMod(g.Texture, (font.Color >> 16) & 0xFF, (font.Color >> 8) & 0xFF,
+                                   font.Color & 0xFF);
+            const SDL_Rect dst{pen - g.OriginX, y, g.Width, g.Height};
+            SDL_RenderCopy(renderer_, g.Texture, nullptr, &dst);
+        }
+        pen += fonts_.LineWidth(line.substr(at, i - at), font.Height);
+    }
 }
 
-void TFormRenderer::PaintLabel(std::size_t index, const TLabel& label, const TPanel& parent) {
+void TFormRenderer::PaintLabel(const TLabel& label, const TPanel& parent) {
     if (!label.Visible) return;
-    if (texts_.size() <= index) texts_.resize(index + 1);
-    TLabelTexts& texts = texts_[index];
     const int left = parent.Left + label.Left;
     const int top = parent.Top + label.Top;
     if (!label.Transparent) Fill(left, top, label.Width, label.Height, parent.Color);
@@ -178,11 +193,7 @@ void TFormRenderer::PaintLabel(std::size_t index, const TLabel& label, const TPa
         const int x = label.Alignment == TAlignment::Right
                           ? left + label.Width - fonts_.LineWidth(line, label.Font.Height)
                           : left;
-        if (texts.size() <= i) texts.push_back(RenderLine(line, label.Font));
-        if (const TLineTexture& t = texts[i]; t.Texture != nullptr) {
-            const SDL_Rect dst{x, y, t.Width, t.Height};
-            SDL_RenderCopy(renderer_, t.Texture, nullptr, &dst);
-        }
+        PaintLine(line, label.Font, x, y);
         // An accelerator mark underlines the character after it.
         for (std::size_t u : shown.Underline) {
             if (u < lineStart || u >= lineStart + line.size()) continue;
@@ -243,7 +254,7 @@ void TFormRenderer::PaintPanel(const TPanel& panel, const TImage* image, const S
         if (parent != &panel || !l->Visible) continue;
         const SDL_Rect lb =
             Grown({panel.Left + l->Left, panel.Top + l->Top, l->Width, l->Height}, GlyphMargin);
-        if (SDL_HasIntersection(&lb, &area) == SDL_TRUE) PaintLabel(i, *l, panel);
+        if (SDL_HasIntersection(&lb, &area) == SDL_TRUE) PaintLabel(*l, panel);
     }
 }
 
@@ -296,9 +307,6 @@ void TFormRenderer::Update(TForm_Game& form, bool exposed) {
     if (damage.empty() && !exposed) return;
 
     if (!damage.empty()) {
-        // A label whose look changed renders its text anew.
-        for (std::size_t i = 0; i < looks.size(); ++i)
-            if (i >= labels_.size() || !(looks[i] == labels_[i])) DropTexts(i);
         SDL_SetRenderTarget(renderer_, frame_);
         for (const SDL_Rect& r : damage)
             PaintScene(form, r);

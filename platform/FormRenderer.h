@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,19 +45,23 @@ class TFormRenderer {
     };
 
   private:
-    // One line of a label's text, rendered; null for an empty line.
-    struct TLineTexture {
-        SDL_Texture* Texture = nullptr;
+    // One character of the game font at one height, drawn white (labels
+    // tint it with their colour). Text is laid out from these: the font is
+    // fixed-pitch and does not kern, so this is how the font engine would
+    // place them, without shaping and rendering a new line of text (the time
+    // readout) on every tick.
+    struct TGlyph {
+        SDL_Texture* Texture = nullptr; // null for a blank
         int Width = 0, Height = 0;
+        int OriginX = 0; // where the pen stands in the texture
     };
-    using TLabelTexts = std::vector<TLineTexture>;
 
     bool UploadCanvas(TPlayfield& canvas, SDL_Rect& changed);
     void PaintScene(const TForm_Game& form, const SDL_Rect& clip);
     void PaintPanel(const TPanel& panel, const TImage* image, const SDL_Rect& clip);
-    void PaintLabel(std::size_t index, const TLabel& label, const TPanel& parent);
-    TLineTexture RenderLine(const std::string& line, const TFont& font);
-    void DropTexts(std::size_t index);
+    void PaintLabel(const TLabel& label, const TPanel& parent);
+    const TGlyph& Glyph(int fontHeight, char32_t c);
+    void PaintLine(const std::string& line, const TFont& font, int x, int y);
     void Fill(int x, int y, int w, int h, TColor c);
     bool EnsureFrame(int width, int height);
 
@@ -70,7 +75,7 @@ class TFormRenderer {
     std::vector<std::int32_t> layout_; // panels, image and client size as last painted
     std::vector<std::pair<const TLabel*, const TPanel*>> labelsOf_; // the form's labels
     std::vector<TLabelLook> labels_;                                // every label as last painted
-    std::vector<TLabelTexts> texts_; // the rendered lines of each label, made on first paint
+    std::map<std::pair<int, char32_t>, TGlyph> glyphs_;
 };
 
 // The labels of the form in painting order, each with its parent panel.

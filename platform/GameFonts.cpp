@@ -215,12 +215,8 @@ int TGameFonts::LineWidth(const std::string& line, int fontHeight) const {
     const TSized& sized = At(fontHeight);
     int width = 0;
     for (std::size_t i = 0; i < line.size();) {
-        const char32_t c = NextChar(line, i);
-        if (c == InvalidChar) {
-            // Not UTF-8 after all: let the font engine make what it can of it.
-            int w = 0, h = 0;
-            return TTF_SizeUTF8(sized.Font, line.c_str(), &w, &h) == 0 ? w : 0;
-        }
+        char32_t c = NextChar(line, i);
+        if (c == InvalidChar) c = U'?'; // bytes that are not UTF-8 show as a question mark
         auto it = sized.Advances.find(c);
         if (it == sized.Advances.end()) {
             int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
