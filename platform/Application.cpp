@@ -24,7 +24,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace mirelvon::platform {
@@ -236,9 +235,9 @@ void TApplication::SizeWindow() {
 
 void TApplication::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
-    case SDL_QUIT:
+    case SDL_QUIT: // the close box, or SIGTERM and SIGINT
         running_ = false;
-        break; // the close box, or SIGTERM and SIGINT
+        break;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) running_ = false;
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -248,13 +247,13 @@ void TApplication::HandleEvent(const SDL_Event& event) {
         break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
+        renderer_->Invalidate();
         exposed_ = true;
         break;
     case SDL_KEYDOWN: {
         // Every key-down counts, auto-repeat included; the shift state is never looked at.
         const int key = VirtualKey(event.key.keysym);
-        if (key != 0 && Guarded(sdl_.Window, [&] { form_->FormKeyDown(key); }) == false)
-            exposed_ = true;
+        if (key != 0 && !Guarded(sdl_.Window, [&] { form_->FormKeyDown(key); })) exposed_ = true;
         if (form_->CloseRequested) running_ = false;
         break;
     }

@@ -162,7 +162,6 @@ const TFormRenderer::TGlyph& TFormRenderer::Glyph(int fontHeight, char32_t c) {
 void TFormRenderer::PaintLine(const std::string& line, const TFont& font, int x, int y) {
     int pen = x;
     for (std::size_t i = 0; i < line.size();) {
-        std::size_t at = i;
         char32_t c = NextChar(line, i);
         if (c == InvalidChar) c = U'?';
         const TGlyph& g = Glyph(font.Height, c);
@@ -172,7 +171,7 @@ void TFormRenderer::PaintLine(const std::string& line, const TFont& font, int x,
             const SDL_Rect dst{pen - g.OriginX, y, g.Width, g.Height};
             SDL_RenderCopy(renderer_, g.Texture, nullptr, &dst);
         }
-        pen += fonts_.LineWidth(line.substr(at, i - at), font.Height);
+        pen += fonts_.Advance(c, font.Height);
     }
 }
 

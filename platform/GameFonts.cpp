@@ -210,22 +210,25 @@ const TGameFonts::TSized& TGameFonts::At(int fontHeight) const {
     return sized_.emplace(fontHeight, TSized{font, line, {}}).first->second;
 }
 
-int TGameFonts::LineWidth(const std::string& line, int fontHeight) const {
-    if (line.empty()) return 0;
+int TGameFonts::Advance(char32_t c, int fontHeight) const {
     const TSized& sized = At(fontHeight);
+    auto it = sized.Advances.find(c);
+    if (it == sized.Advances.end()) {
+        int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+        if (TTF_GlyphMetrics32(sized.Font, static_cast<Uint32>(c), &minX, &maxX, &minY, &maxY,
+                               &advance) != 0)
+            advance = 0;
+        it = sized.Advances.emplace(c, advance).first;
+    }
+    return it->second;
+}
+
+int TGameFonts::LineWidth(const std::string& line, int fontHeight) const {
     int width = 0;
     for (std::size_t i = 0; i < line.size();) {
         char32_t c = NextChar(line, i);
         if (c == InvalidChar) c = U'?'; // bytes that are not UTF-8 show as a question mark
-        auto it = sized.Advances.find(c);
-        if (it == sized.Advances.end()) {
-            int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
-            if (TTF_GlyphMetrics32(sized.Font, static_cast<Uint32>(c), &minX, &maxX, &minY, &maxY,
-                                   &advance) != 0)
-                advance = 0;
-            it = sized.Advances.emplace(c, advance).first;
-        }
-        width += it->second;
+        width += Advance(c, fontHeight);
     }
     return width;
 }

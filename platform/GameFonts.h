@@ -58,6 +58,8 @@ class TGameFonts {
     // gives too, at a fraction of the cost (the time readout is measured on
     // every tick).
     int LineWidth(const std::string& line, int fontHeight) const;
+    // How far the pen moves past one character.
+    int Advance(char32_t c, int fontHeight) const;
 
     const TFontFile& File() const { return file_; }
 
