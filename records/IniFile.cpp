@@ -2,6 +2,7 @@
 // editing in place, over bytes.
 #include "records/IniFile.h"
 
+#include <algorithm>
 #include <string>
 
 namespace mirelvon {
@@ -89,11 +90,12 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view text) {
     return ParseDecimal(text);
 }
 
-TIniDocument::TLine TIniDocument::MakeLine(std::string text, std::string eol, bool first) {
+TIniDocument::TLine TIniDocument::MakeLine(std::string_view text, std::string_view eol,
+                                           bool first) {
     TLine line;
-    line.Text = std::move(text);
-    line.Eol = std::move(eol);
-    std::string_view s = line.Text;
+    line.Text = text;
+    line.Eol = eol;
+    std::string_view s = text;
     // A byte-order mark left by an editor is no part of the first line's
     // structure (the bytes themselves are kept).
     if (first && s.substr(0, 3) == "\xEF\xBB\xBF") s.remove_prefix(3);
@@ -115,21 +117,29 @@ TIniDocument::TLine TIniDocument::MakeLine(std::string text, std::string eol, bo
     if (key.empty()) return line;
     line.Kind = TKind::Key;
     line.Name = key;
-    line.Value = static_cast<std::size_t>(s.data() - line.Text.data()) + eq + 1;
+    line.Value = static_cast<std::size_t>(s.data() - text.data()) + eq + 1;
     return line;
 }
 
-TIniDocument::TIniDocument(std::string_view bytes) {
+TIniDocument::TLine TIniDocument::NewLine(std::string text, std::string_view eol) {
+    added_.push_back(std::move(text));
+    return MakeLine(added_.back(), eol, false);
+}
+
+TIniDocument::TIniDocument(std::string_view bytes) : source_(bytes) {
+    const std::string_view all = source_;
+    // Room for the lines a save adds, so they do not move the whole vector.
+    lines_.reserve(static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n')) + 64);
     bool sawEol = false;
     std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        const std::size_t lf = bytes.find('\n', pos);
+    while (pos < all.size()) {
+        const std::size_t lf = all.find('\n', pos);
         std::string_view text, eol;
         if (lf == std::string_view::npos) {
-            text = bytes.substr(pos);
-            pos = bytes.size();
+            text = all.substr(pos);
+            pos = all.size();
         } else {
-            text = bytes.substr(pos, lf - pos);
+            text = all.substr(pos, lf - pos);
             eol = "\n";
             if (!text.empty() && text.back() == '\r') {
                 text.remove_suffix(1);
@@ -141,7 +151,7 @@ TIniDocument::TIniDocument(std::string_view bytes) {
                 sawEol = true;
             }
         }
-        lines_.push_back(MakeLine(std::string(text), std::string(eol), lines_.empty()));
+        lines_.push_back(MakeLine(text, eol, lines_.empty()));
     }
 }
 
@@ -186,22 +196,22 @@ void TIniDocument::WriteString(std::string_view section, std::string_view key,
     value = value.substr(0, value.find('\n'));
     std::string text = std::string(key) + "=" + std::string(value);
 
-    std::size_t s = FindSection(section);
+    const std::size_t s = FindSection(section);
     if (s == lines_.size()) {
         // A new section goes to the end, after a blank line when the file
         // already holds something.
         if (!lines_.empty()) {
             if (lines_.back().Eol.empty()) lines_.back().Eol = eol_;
-            if (TrimBlanks(lines_.back().Text).size() != 0)
+            if (!TrimBlanks(lines_.back().Text).empty())
                 lines_.push_back(MakeLine("", eol_, false));
         }
-        lines_.push_back(MakeLine("[" + std::string(section) + "]", eol_, lines_.empty()));
-        lines_.push_back(MakeLine(std::move(text), eol_, false));
+        lines_.push_back(NewLine("[" + std::string(section) + "]", eol_));
+        lines_.push_back(NewLine(std::move(text), eol_));
         return;
     }
     const std::size_t k = FindKey(s, key);
     if (k != lines_.size()) {
-        lines_[k] = MakeLine(std::move(text), lines_[k].Eol, k == 0);
+        lines_[k] = NewLine(std::move(text), lines_[k].Eol);
         return;
     }
     // A missing key goes after the last key of its section (or right after
@@ -212,7 +222,7 @@ void TIniDocument::WriteString(std::string_view section, std::string_view key,
         if (lines_[i].Kind == TKind::Key) after = i;
     if (lines_[after].Eol.empty()) lines_[after].Eol = eol_;
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(after + 1),
-                  MakeLine(std::move(text), eol_, false));
+                  NewLine(std::move(text), eol_));
 }
 
 void TIniDocument::WriteInteger(std::string_view section, std::string_view key,

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,9 @@ class TIniDocument {
     TIniDocument() = default;
     // Takes any bytes at all; lines end in LF or CR LF.
     explicit TIniDocument(std::string_view bytes);
+    // The lines point into the document's own storage.
+    TIniDocument(const TIniDocument&) = delete;
+    TIniDocument& operator=(const TIniDocument&) = delete;
 
     // The value of a key (see IniValueText), or nothing when the section or
     // the key is absent. A key that is present but empty gives "".
@@ -49,23 +53,29 @@ class TIniDocument {
     std::string Text() const;
 
   private:
-    enum class TKind { Other, Section, Key };
+    enum class TKind : std::uint8_t { Other, Section, Key };
+    // One line, as views into source_ or into a text of added_. Files of
+    // several megabytes hold hundreds of thousands of lines: keep it small.
     struct TLine {
-        std::string Text; // without its line end
-        std::string Eol;  // "\r\n", "\n", or "" for a last line without one
-        TKind Kind = TKind::Other;
-        std::string Name;      // the section's or key's name, blanks dropped
+        std::string_view Text; // without its line end
+        std::string_view Eol;  // "\r\n", "\n", or "" for a last line without one
+        std::string_view Name; // the section's or key's name, blanks dropped
         std::size_t Value = 0; // for a key: where its raw value begins in Text
+        TKind Kind = TKind::Other;
     };
-    static TLine MakeLine(std::string text, std::string eol, bool first);
+    static TLine MakeLine(std::string_view text, std::string_view eol, bool first);
+    // Keeps a written line's text alive for as long as the document.
+    TLine NewLine(std::string text, std::string_view eol);
     // The first line of the first section of that name, or lines_.size().
     std::size_t FindSection(std::string_view section) const;
     // The first key line of that name in the section starting at the given
     // header line, or lines_.size().
     std::size_t FindKey(std::size_t sectionLine, std::string_view key) const;
 
+    std::string source_;
+    std::deque<std::string> added_; // a deque never moves what it holds
     std::vector<TLine> lines_;
-    std::string eol_ = "\r\n"; // for new lines: the file's own line end
+    std::string_view eol_ = "\r\n"; // for new lines: the file's own line end
 };
 
 } // namespace mirelvon

@@ -78,10 +78,14 @@ void TForm_Game::NameEntryKey(int key) {
         break;
     }
     case VK_RETURN: {
-        // Padding that was never edited is no part of the name: Return
-        // without an edit stores the offered name unchanged.
+        // The padding of a shorter name is no part of it where it is still
+        // blank at the end: Return without an edit stores the offered name
+        // unchanged.
         const std::size_t offered = LastName.size() < 3 ? LastName.size() : 3;
-        if (EditName.find_first_not_of(' ', offered) == std::string::npos) EditName.resize(offered);
+        std::size_t keep = EditName.size();
+        while (keep > offered && EditName[keep - 1] == ' ')
+            --keep;
+        EditName.resize(keep);
         LastName = EditName;
         ScoreRanks.at(static_cast<std::size_t>(RankIndex)) =
             TScoreRank{Score, LastName, RunStartStage, RunLastStage, Mode};
