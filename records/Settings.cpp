@@ -56,10 +56,16 @@ TFileBytes ReadWholeFile(const fs::path& file) {
         out.Error = ErrnoText(err);
         return out;
     }
-    char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        out.Bytes.append(buf, n);
+    // Straight into the string, a block at a time: files of several
+    // megabytes are read whole.
+    constexpr std::size_t block = 65536;
+    std::size_t used = 0, n = 0;
+    do {
+        out.Bytes.resize(used + block);
+        n = std::fread(out.Bytes.data() + used, 1, block, f);
+        used += n;
+    } while (n == block);
+    out.Bytes.resize(used);
     const bool failed = std::ferror(f) != 0;
     const int err = errno;
     std::fclose(f);

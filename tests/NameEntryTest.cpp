@@ -117,11 +117,15 @@ TEST_F(NameEntry, ReturnStoresTheNameAndGoesToTheTitle) {
         std::vector<int> Keys;
         std::string Stored;
     } cases[] = {
-        {"AAA", {D}, "BAA"}, {"AAA", {}, "AAA"}, // no edit: the offered name unchanged
-        {"AB", {}, "AB"},                        // unchanged, not padded
-        {"", {}, ""},        {"AB", {R, R, U}, "ABZ"},  {"", {U}, "Z"},
-        {"", {R, U}, " Z"},  {"AAZ", {R, R, D}, "AA "}, // a blank typed at the end of a full name
-                                                        // stays
+        {"AAA", {D}, "BAA"},
+        {"AAA", {}, "AAA"}, // no edit: the offered name unchanged
+        {"AB", {}, "AB"},   // unchanged, not padded
+        {"", {}, ""},
+        {"AB", {R, R, U}, "ABZ"},
+        {"", {U}, "Z"},
+        {"", {R, U}, " Z"},
+        {"AAZ", {R, R, D}, "AA "}, // a blank typed at the end of a full name
+                                   // stays
         {"A&B", {}, "A&B"},
     };
     for (const auto& c : cases) {
