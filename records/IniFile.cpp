@@ -205,7 +205,9 @@ void TIniDocument::WriteString(std::string_view section, std::string_view key,
             if (!TrimBlanks(lines_.back().Text).empty())
                 lines_.push_back(MakeLine("", eol_, false));
         }
-        lines_.push_back(NewLine("[" + std::string(section) + "]", eol_));
+        std::string header = "[";
+        header.append(section).append("]");
+        lines_.push_back(NewLine(std::move(header), eol_));
         lines_.push_back(NewLine(std::move(text), eol_));
         return;
     }

@@ -158,7 +158,9 @@ void ReplaceFile(const fs::path& target, const std::string& bytes) {
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         tmp = target;
-        tmp += "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+        std::string suffix = ".";
+        suffix.append(std::to_string(::getpid())).append("-").append(std::to_string(counter++));
+        tmp += suffix.append(".tmp");
         fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) FailWrite(target, ErrnoText(errno));
     }
@@ -204,8 +206,10 @@ void ReplaceFile(const fs::path& target, const std::string& bytes) {
 // is missing). A file that is there but cannot be read is not overwritten:
 // that would lose whatever it holds.
 void SaveOver(const fs::path& file, const TFileBytes& current) {
-    if (current.State == TReadState::Failed)
-        FailWrite(file, "it could not be read (" + current.Error + "), so it was left as it was");
+    if (current.State == TReadState::Failed) {
+        std::string why = "it could not be read (";
+        FailWrite(file, why.append(current.Error).append("), so it was left as it was"));
+    }
     ReplaceFile(Resolved(file), WriteSettingsText(current.Bytes));
 }
 

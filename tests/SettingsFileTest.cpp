@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -74,8 +75,8 @@ class SettingsFile : public ::testing::Test {
         LastName = seed % 2 ? "\x82\x6c\xB1" : "A&B";
         Interval = 30 + seed;
         for (std::size_t n = 0; n < RankCount; ++n)
-            ScoreRanks[n] = {1000 * seed - static_cast<std::int32_t>(n), "N" + std::to_string(n),
-                             seed, seed + 1, seed % 5};
+            ScoreRanks[n] = {1000 * seed - static_cast<std::int32_t>(n),
+                             std::string("N").append(std::to_string(n)), seed, seed + 1, seed % 5};
     }
 
     fs::path root_, exeDir_;
@@ -115,6 +116,33 @@ TEST_F(SettingsFile, SaveAndLoadRestoreEverythingAndKeepForeignLines) {
     EXPECT_EQ(fs::status(ExeFile()).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(Names(exeDir_), std::set<std::string>{SettingsFileName});
+}
+
+TEST(SettingsPlace, TheUsersFolderFollowsXdgConfigHomeElseHome) {
+    // Restores the environment as the test found it.
+    struct TSavedEnv {
+        const char* Name;
+        std::optional<std::string> Value;
+        explicit TSavedEnv(const char* name) : Name(name) {
+            if (const char* v = std::getenv(name)) Value = v;
+        }
+        ~TSavedEnv() {
+            if (Value)
+                ::setenv(Name, Value->c_str(), 1);
+            else
+                ::unsetenv(Name);
+        }
+    } xdg("XDG_CONFIG_HOME"), home("HOME");
+
+    ::setenv("HOME", "/home/player", 1);
+    ::setenv("XDG_CONFIG_HOME", "/cfg", 1);
+    EXPECT_EQ(DefaultUserSettingsDir(), fs::path("/cfg/mirelvon"));
+    ::setenv("XDG_CONFIG_HOME", "relative/cfg", 1); // to be ignored
+    EXPECT_EQ(DefaultUserSettingsDir(), fs::path("/home/player/.config/mirelvon"));
+    ::setenv("XDG_CONFIG_HOME", "", 1);
+    EXPECT_EQ(DefaultUserSettingsDir(), fs::path("/home/player/.config/mirelvon"));
+    ::unsetenv("HOME");
+    EXPECT_EQ(DefaultUserSettingsDir(), fs::path());
 }
 
 TEST_F(SettingsFile, TheFileBesideTheProgramWinsOverTheUsersOne) {
