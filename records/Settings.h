@@ -19,7 +19,7 @@ std::filesystem::path DefaultUserSettingsDir();
 
 // A settings file that could not be written; the message names the file.
 class ESettingsWriteError : public std::runtime_error {
-  public:
+public:
     using std::runtime_error::runtime_error;
 };
 

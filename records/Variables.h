@@ -21,11 +21,11 @@ struct TScoreRank {
 
 constexpr std::size_t RankCount = 5;
 
-inline std::string ExePath;          // the program's folder, ending in a separator
-inline std::int32_t LastStage = 30;  // number of the final stage, 1 to 100
-inline std::int32_t GameTime = 60;   // seconds per stage attempt, 5 to 180
-inline std::string LastName = "AAA"; // the name last entered, up to three bytes
-inline std::int32_t Interval = 50;   // milliseconds per tick
+inline std::string ExePath;                       // the program's folder, ending in a separator
+inline std::int32_t LastStage = 30;               // number of the final stage, 1 to 100
+inline std::int32_t GameTime = 60;                // seconds per stage attempt, 5 to 180
+inline std::string LastName = "AAA";              // the name last entered, up to three bytes
+inline std::int32_t Interval = 50;                // milliseconds per tick
 inline std::array<TScoreRank, RankCount> ScoreRanks{}; // index 0 the best
 
 // Puts every setting and the ranking back to the defaults of a first start.
