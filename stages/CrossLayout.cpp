@@ -1,0 +1,75 @@
+// The Cross layout: a grid of pillars, each fallen over in a random direction
+// and lying as one red arm to the next grid line (the stick-toppling maze).
+// Pillars of the first column may fall any way; the others never to the left.
+#include "stages/Builders.h"
+#include "stages/LayoutGeometry.h"
+
+#include <vector>
+
+namespace mirelvon {
+
+TPoint BuildCross(TPlayfield& field, IRandom& random, std::int32_t stage) {
+    using namespace layout;
+    RequireBuildable(field, stage, "Cross");
+    const std::int32_t w = field.Width(), h = field.Height();
+    const std::int32_t cols = stage;
+    const std::int32_t rows = CheckedAdd(stage, 1) / 2;
+    const Extended e = Ext(w) / Ext(CheckedAdd(stage, 1)); // column spacing
+    const Extended d = Ext(h) / Ext(CheckedAdd(rows, 1));  // row spacing
+
+    // The arm table, [column][row]. 40 and 30 are multiples of 4 and 3, so
+    // both directions are drawn uniformly.
+    std::vector<std::uint8_t> arms(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows));
+    auto arm = [&](std::int32_t i, std::int32_t j) -> std::uint8_t& {
+        return arms[static_cast<std::size_t>(i) * static_cast<std::size_t>(rows) +
+                    static_cast<std::size_t>(j)];
+    };
+    for (std::int32_t j = 0; j < rows; ++j)
+        arm(0, j) = static_cast<std::uint8_t>(random.Random(40) % 4);
+    for (std::int32_t i = 1; i < cols; ++i)
+        for (std::int32_t j = 0; j < rows; ++j)
+            arm(i, j) = static_cast<std::uint8_t>(random.Random(30) % 3);
+
+    field.FrameAndFill();
+
+    // A pillar's column depends only on i and its row only on j.
+    std::vector<std::int32_t> pillarX(static_cast<std::size_t>(cols));
+    std::vector<std::int32_t> pillarY(static_cast<std::size_t>(rows));
+    for (std::int32_t i = 0; i < cols; ++i)
+        pillarX[i] = Trunc32(e * Ext(i + 1));
+    for (std::int32_t j = 0; j < rows; ++j)
+        pillarY[j] = Trunc32(d * Ext(j + 1));
+    const std::int32_t armAcross = Trunc32(e), armAlong = Trunc32(d);
+
+    for (std::int32_t i = 0; i < cols; ++i)
+        for (std::int32_t j = 0; j < rows; ++j) {
+            const TPoint p{pillarX[i], pillarY[j]};
+            TPoint q = p;
+            switch (arm(i, j)) {
+            case 0:
+                q.Y -= armAlong;
+                break; // up
+            case 1:
+                q.X += armAcross;
+                break; // right
+            case 2:
+                q.Y += armAlong;
+                break; // down
+            default:
+                q.X -= armAcross;
+                break; // left
+            }
+            field.Line(p, q, clRed);
+        }
+
+    // The goal is the right end of one of the R + 1 lanes between the pillar
+    // rows and the frame; the start the middle of a lane drawn independently.
+    const std::int32_t goalLane = random.Random(rows + 1);
+    const std::int32_t g = Trunc32(Ext(goalLane) * d);
+    DrawGoal(field, g, Trunc32(Ext(g) + d));
+
+    const std::int32_t startLane = random.Random(rows + 1);
+    return {PenWidth - 1, Trunc32(Ext(startLane) * d + d / Ext(2))};
+}
+
+} // namespace mirelvon
