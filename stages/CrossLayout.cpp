@@ -17,8 +17,8 @@ TPoint BuildCross(TPlayfield& field, IRandom& random, std::int32_t stage) {
     const Extended e = Ext(w) / Ext(CheckedAdd(stage, 1)); // column spacing
     const Extended d = Ext(h) / Ext(CheckedAdd(rows, 1));  // row spacing
 
-    // The arm table, [column][row]. 40 and 30 are multiples of 4 and 3, so
-    // both directions are drawn uniformly.
+    // The arm table, [column][row]: 0 up, 1 right, 2 down, 3 left. 40 and 30 are multiples of 4 and
+    // 3, so both directions are drawn uniformly.
     std::vector<std::uint8_t> arms(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows));
     auto arm = [&](std::int32_t i, std::int32_t j) -> std::uint8_t& {
         return arms[static_cast<std::size_t>(i) * static_cast<std::size_t>(rows) +
@@ -41,26 +41,26 @@ TPoint BuildCross(TPlayfield& field, IRandom& random, std::int32_t stage) {
         pillarY[j] = Trunc32(d * Ext(j + 1));
     const std::int32_t armAcross = Trunc32(e), armAlong = Trunc32(d);
 
-    for (std::int32_t i = 0; i < cols; ++i)
-        for (std::int32_t j = 0; j < rows; ++j) {
-            const TPoint p{pillarX[i], pillarY[j]};
-            TPoint q = p;
-            switch (arm(i, j)) {
-            case 0:
-                q.Y -= armAlong;
-                break; // up
-            case 1:
-                q.X += armAcross;
-                break; // right
-            case 2:
-                q.Y += armAlong;
-                break; // down
-            default:
-                q.X -= armAcross;
-                break; // left
-            }
-            field.Line(p, q, clRed);
+    // Each pillar's arm runs one spacing from the pillar in its direction.
+    // All arms are red and nothing else is drawn among them, so arms that
+    // meet along a row or a column are drawn as one stroke.
+    constexpr std::uint8_t up = 0, right = 1, down = 2, left = 3;
+    for (std::int32_t j = 0; j < rows; ++j) {
+        TWallRuns across(field, /*horizontal=*/true, pillarY[j]);
+        for (std::int32_t i = 0; i < cols; ++i) {
+            if (arm(i, j) == right) across.Add(pillarX[i], pillarX[i] + armAcross);
+            if (arm(i, j) == left) across.Add(pillarX[i] - armAcross, pillarX[i]);
         }
+        across.Flush();
+    }
+    for (std::int32_t i = 0; i < cols; ++i) {
+        TWallRuns along(field, /*horizontal=*/false, pillarX[i]);
+        for (std::int32_t j = 0; j < rows; ++j) {
+            if (arm(i, j) == up) along.Add(pillarY[j] - armAlong, pillarY[j]);
+            if (arm(i, j) == down) along.Add(pillarY[j], pillarY[j] + armAlong);
+        }
+        along.Flush();
+    }
 
     // The goal is the right end of one of the R + 1 lanes between the pillar
     // rows and the frame; the start the middle of a lane drawn independently.

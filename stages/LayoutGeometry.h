@@ -7,9 +7,11 @@
 #include "core/Playfield.h"
 #include "core/Types.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace mirelvon::layout {
 
@@ -27,6 +29,52 @@ inline std::int32_t Trunc32(Extended v) {
 inline void DrawGoal(TPlayfield& field, std::int32_t g0, std::int32_t g1) {
     field.Line({field.Width() - 1, g0}, {field.Width() - 1, g1}, clLime);
 }
+
+// Red wall segments along one row (horizontal) or one column (vertical),
+// given in any order along it. Segments that touch or overlap are drawn as
+// one stroke: a pen three pixels wide leaves exactly the same pixels, in
+// fewer strokes. Only for walls that nothing else is drawn between: all red.
+class TWallRuns {
+  public:
+    TWallRuns(TPlayfield& field, bool horizontal, std::int32_t at)
+        : field_(field), horizontal_(horizontal), at_(at) {}
+
+    void Add(std::int32_t from, std::int32_t to) {
+        if (from > to) std::swap(from, to);
+        if (from == to) { // a dot is drawn as a dot, never joined to a stroke
+            Stroke(from, to);
+            return;
+        }
+        if (open_ && from <= end_ + 1 && to >= start_ - 1) {
+            start_ = std::min(start_, from);
+            end_ = std::max(end_, to);
+            return;
+        }
+        Flush();
+        open_ = true;
+        start_ = from;
+        end_ = to;
+    }
+
+    void Flush() {
+        if (open_) Stroke(start_, end_);
+        open_ = false;
+    }
+
+  private:
+    void Stroke(std::int32_t from, std::int32_t to) {
+        if (horizontal_)
+            field_.Line({from, at_}, {to, at_}, clRed);
+        else
+            field_.Line({at_, from}, {at_, to}, clRed);
+    }
+
+    TPlayfield& field_;
+    bool horizontal_;
+    std::int32_t at_;
+    bool open_ = false;
+    std::int32_t start_ = 0, end_ = 0;
+};
 
 // Every layout counts its walls from the stage number, so a stage below 1 has
 // no layout; an empty picture has no room for one.

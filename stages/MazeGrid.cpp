@@ -1,25 +1,26 @@
 // The maze grid and its depth-first carver.
 #include "stages/MazeGrid.h"
 
+#include <limits>
 #include <stdexcept>
 #include <string>
-#include <utility>
 
 namespace mirelvon {
-
-void SortDigEntries(std::array<TDigEntry, 4>& entries) {
-    for (std::size_t a = 0; a < 3; ++a)
-        for (std::size_t b = a + 1; b < 4; ++b)
-            if (entries[b].Key < entries[a].Key) std::swap(entries[a], entries[b]);
-}
 
 void TMazeGrid::MazeSetSize(std::int32_t cols, std::int32_t rows) {
     if (cols < 0 || rows < 0)
         throw std::invalid_argument("maze size " + std::to_string(cols) + " x " +
                                     std::to_string(rows) + " is negative");
-    mazeCells_.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), 0);
+    const std::int64_t padded = (std::int64_t{cols} + 2) * (std::int64_t{rows} + 2);
+    if (padded > std::numeric_limits<std::int32_t>::max())
+        throw std::length_error("maze size " + std::to_string(cols) + " x " + std::to_string(rows) +
+                                " is too large");
     mazeCols_ = cols;
     mazeRows_ = rows;
+    mazeCells_.assign(static_cast<std::size_t>(padded), mzVisited);
+    for (std::int32_t c = 0; c < cols; ++c)
+        for (std::int32_t r = 0; r < rows; ++r)
+            mazeCells_[Index(c, r)] = 0;
 }
 
 void TMazeGrid::MazeFree() {
@@ -29,23 +30,43 @@ void TMazeGrid::MazeFree() {
     mazeRows_ = 0;
 }
 
-std::int32_t TMazeGrid::Cell(std::int32_t col, std::int32_t row) const {
-    if (!Inside(col, row))
-        throw std::out_of_range("maze cell (" + std::to_string(col) + ", " + std::to_string(row) +
-                                ") outside the " + std::to_string(mazeCols_) + " x " +
-                                std::to_string(mazeRows_) + " grid");
-    return mazeCells_[Index(col, row)];
+void TMazeGrid::ThrowOutside(std::int32_t col, std::int32_t row) const {
+    throw std::out_of_range("maze cell (" + std::to_string(col) + ", " + std::to_string(row) +
+                            ") outside the " + std::to_string(mazeCols_) + " x " +
+                            std::to_string(mazeRows_) + " grid");
 }
 
 namespace {
-// One cell on the carver's path: where it is, its directions in sorted order
-// and how many of them it has tried.
+
+// The exchange sort's order for every pattern of four keys. Replacing each
+// key by the number of keys below it keeps every comparison the sort makes,
+// so the order depends only on these ranks (0 to 3 each, 256 patterns).
+// Each order is packed two bits per direction, the first tried lowest.
+constexpr std::array<std::uint8_t, 256> MakeOrderTable() {
+    std::array<std::uint8_t, 256> table{};
+    for (std::int32_t pattern = 0; pattern < 256; ++pattern) {
+        std::array<TDigEntry, 4> entries{};
+        for (std::int32_t dir = 0; dir < 4; ++dir)
+            entries[dir] = {dir, (pattern >> (2 * dir)) & 3};
+        SortDigEntries(entries);
+        std::int32_t packed = 0;
+        for (std::int32_t k = 0; k < 4; ++k)
+            packed |= entries[k].Direction << (2 * k);
+        table[pattern] = static_cast<std::uint8_t>(packed);
+    }
+    return table;
+}
+constexpr std::array<std::uint8_t, 256> OrderTable = MakeOrderTable();
+
+// One cell on the carver's path: where it is, and the directions it has yet
+// to try, two bits each (the next lowest) above a marker bit that is all
+// that is left when every direction has been tried.
 struct TDigFrame {
-    std::int32_t X;
-    std::int32_t Y;
-    std::array<std::uint8_t, 4> Order;
-    std::uint8_t Tried;
+    std::int32_t Cell;
+    std::uint32_t Untried;
 };
+constexpr std::uint32_t NothingUntried = 1;
+
 } // namespace
 
 void TMazeGrid::MazeDig(std::int32_t x, std::int32_t y, IRandom& random) {
@@ -53,59 +74,56 @@ void TMazeGrid::MazeDig(std::int32_t x, std::int32_t y, IRandom& random) {
         throw std::out_of_range("maze carving starts at (" + std::to_string(x) + ", " +
                                 std::to_string(y) + "), outside the " + std::to_string(mazeCols_) +
                                 " x " + std::to_string(mazeRows_) + " grid");
-    std::vector<TDigFrame> path;
-    path.reserve(mazeCells_.size());
+    std::int32_t* const cells = mazeCells_.data();
+    const std::int32_t stride = Stride();
+    // Per direction (up, right, down, left): the step to the neighbour, the
+    // step to the cell that records the passage (the lower or right-hand
+    // one of the pair), and the flag it records.
+    const std::int32_t step[4] = {-1, stride, 1, -stride};
+    const std::int32_t recordStep[4] = {0, stride, 1, 0};
+    const std::int32_t recordFlag[4] = {mzTopOpen, mzLeftOpen, mzTopOpen, mzLeftOpen};
 
-    // Entering a cell: mark it, draw its four keys, sort its directions.
-    auto enter = [&](std::int32_t cx, std::int32_t cy) {
-        mazeCells_[Index(cx, cy)] |= mzVisited;
-        std::array<TDigEntry, 4> entries;
-        for (std::int32_t dir = 0; dir < 4; ++dir)
-            entries[dir] = {dir, random.Random(100)};
-        SortDigEntries(entries);
-        TDigFrame frame{cx, cy, {}, 0};
-        for (std::size_t k = 0; k < 4; ++k)
-            frame.Order[k] = static_cast<std::uint8_t>(entries[k].Direction);
-        path.push_back(frame);
-    };
-    auto unvisited = [&](std::int32_t cx, std::int32_t cy) {
-        return (mazeCells_[Index(cx, cy)] & mzVisited) == 0;
+    // The path holds the cells between the start and the current one, each
+    // with the directions it has yet to try; it never holds more than one
+    // frame per cell.
+    std::vector<TDigFrame> path(static_cast<std::size_t>(mazeCols_) * mazeRows_);
+    std::size_t depth = 0;
+
+    // Entering a cell: mark it, draw its four keys in direction order, and
+    // return its directions sorted by them.
+    auto enter = [&](std::int32_t cell) -> std::uint32_t {
+        cells[cell] |= mzVisited;
+        const std::int32_t k0 = random.Random(100);
+        const std::int32_t k1 = random.Random(100);
+        const std::int32_t k2 = random.Random(100);
+        const std::int32_t k3 = random.Random(100);
+        const std::int32_t r0 = (k1 < k0) + (k2 < k0) + (k3 < k0);
+        const std::int32_t r1 = (k0 < k1) + (k2 < k1) + (k3 < k1);
+        const std::int32_t r2 = (k0 < k2) + (k1 < k2) + (k3 < k2);
+        const std::int32_t r3 = (k0 < k3) + (k1 < k3) + (k2 < k3);
+        return OrderTable[r0 | r1 << 2 | r2 << 4 | r3 << 6] | 0x100u;
     };
 
-    enter(x, y);
-    while (!path.empty()) {
-        TDigFrame& top = path.back();
-        if (top.Tried == 4) { // every direction tried: back to the cell we came from
-            path.pop_back();
+    std::int32_t cell = static_cast<std::int32_t>(Index(x, y));
+    std::uint32_t untried = enter(cell);
+    for (;;) {
+        if (untried == NothingUntried) { // back to the cell we came from
+            if (depth == 0) break;
+            --depth;
+            cell = path[depth].Cell;
+            untried = path[depth].Untried;
             continue;
         }
-        const std::int32_t dir = top.Order[top.Tried++];
-        const std::int32_t cx = top.X, cy = top.Y; // `top` dies when a cell is entered
-        switch (dir) {
-        case drUp:
-            if (cy > 0 && unvisited(cx, cy - 1)) {
-                mazeCells_[Index(cx, cy)] |= mzTopOpen;
-                enter(cx, cy - 1);
-            }
-            break;
-        case drRight:
-            if (cx < mazeCols_ - 1 && unvisited(cx + 1, cy)) {
-                mazeCells_[Index(cx + 1, cy)] |= mzLeftOpen;
-                enter(cx + 1, cy);
-            }
-            break;
-        case drDown:
-            if (cy < mazeRows_ - 1 && unvisited(cx, cy + 1)) {
-                mazeCells_[Index(cx, cy + 1)] |= mzTopOpen;
-                enter(cx, cy + 1);
-            }
-            break;
-        default: // drLeft
-            if (cx > 0 && unvisited(cx - 1, cy)) {
-                mazeCells_[Index(cx, cy)] |= mzLeftOpen;
-                enter(cx - 1, cy);
-            }
-            break;
+        // Each neighbour is tested only when its turn comes: a direction
+        // tried earlier may meanwhile have carved it.
+        const std::uint32_t dir = untried & 3u;
+        untried >>= 2;
+        const std::int32_t next = cell + step[dir];
+        if ((cells[next] & mzVisited) == 0) {
+            cells[cell + recordStep[dir]] |= recordFlag[dir];
+            path[depth++] = {cell, untried};
+            cell = next;
+            untried = enter(next);
         }
     }
 }

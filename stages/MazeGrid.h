@@ -33,7 +33,15 @@ struct TDigEntry {
 // for a = 0..2, for b = a+1..3, swap a and b when key b < key a. It is not
 // stable (keys 5, 5, 3, 9 give the directions 2, 1, 0, 3), and the mazes
 // depend on exactly that order.
-void SortDigEntries(std::array<TDigEntry, 4>& entries);
+constexpr void SortDigEntries(std::array<TDigEntry, 4>& entries) {
+    for (std::size_t a = 0; a < 3; ++a)
+        for (std::size_t b = a + 1; b < 4; ++b)
+            if (entries[b].Key < entries[a].Key) {
+                const TDigEntry t = entries[a];
+                entries[a] = entries[b];
+                entries[b] = t;
+            }
+}
 
 class TMazeGrid {
   public:
@@ -56,20 +64,27 @@ class TMazeGrid {
     std::int32_t MazeRows() const { return mazeRows_; }
 
     // The flags of cell [col][row]; std::out_of_range outside the grid.
-    std::int32_t Cell(std::int32_t col, std::int32_t row) const;
+    std::int32_t Cell(std::int32_t col, std::int32_t row) const {
+        if (!Inside(col, row)) ThrowOutside(col, row);
+        return mazeCells_[Index(col, row)];
+    }
 
   private:
+    [[noreturn]] void ThrowOutside(std::int32_t col, std::int32_t row) const;
     bool Inside(std::int32_t col, std::int32_t row) const {
         return col >= 0 && row >= 0 && col < mazeCols_ && row < mazeRows_;
     }
+    // Column-major with a border one cell wide all round, already marked
+    // visited, so the carver never has to ask whether a neighbour exists.
+    std::int32_t Stride() const { return mazeRows_ + 2; }
     std::size_t Index(std::int32_t col, std::int32_t row) const {
-        return static_cast<std::size_t>(col) * static_cast<std::size_t>(mazeRows_) +
-               static_cast<std::size_t>(row);
+        return static_cast<std::size_t>(col + 1) * static_cast<std::size_t>(Stride()) +
+               static_cast<std::size_t>(row + 1);
     }
 
     std::int32_t mazeCols_ = 0;
     std::int32_t mazeRows_ = 0;
-    std::vector<std::int32_t> mazeCells_; // [column][row], column-major
+    std::vector<std::int32_t> mazeCells_; // [column][row] inside the border
 };
 
 } // namespace mirelvon

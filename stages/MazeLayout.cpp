@@ -35,13 +35,21 @@ TPoint BuildMaze(TPlayfield& field, IRandom& random, std::int32_t stage) {
         cellY[j] = Trunc32(Ext(j) * rh);
     const std::int32_t wallAcross = Trunc32(cw), wallDown = Trunc32(rh);
 
-    for (std::int32_t i = 0; i < cols; ++i)
-        for (std::int32_t j = 0; j < rows; ++j) {
-            const std::int32_t cell = grid.Cell(i, j);
-            const TPoint p{cellX[i], cellY[j]};
-            if ((cell & mzTopOpen) == 0) field.Line(p, {p.X + wallAcross, p.Y}, clRed);
-            if ((cell & mzLeftOpen) == 0) field.Line(p, {p.X, p.Y + wallDown}, clRed);
-        }
+    // Each cell's top wall, unless it is open, then its left wall, unless it
+    // is open. All are red and nothing else is drawn among them, so a wall
+    // running on through several cells is drawn as one stroke.
+    for (std::int32_t j = 0; j < rows; ++j) {
+        TWallRuns tops(field, /*horizontal=*/true, cellY[j]);
+        for (std::int32_t i = 0; i < cols; ++i)
+            if ((grid.Cell(i, j) & mzTopOpen) == 0) tops.Add(cellX[i], cellX[i] + wallAcross);
+        tops.Flush();
+    }
+    for (std::int32_t i = 0; i < cols; ++i) {
+        TWallRuns lefts(field, /*horizontal=*/false, cellX[i]);
+        for (std::int32_t j = 0; j < rows; ++j)
+            if ((grid.Cell(i, j) & mzLeftOpen) == 0) lefts.Add(cellY[j], cellY[j] + wallDown);
+        lefts.Flush();
+    }
 
     const std::int32_t goalRow = random.Random(rows);
     const std::int32_t g = Trunc32(Ext(goalRow) * rh);
