@@ -15,7 +15,9 @@ using test::ScriptedRandom;
 
 // Checks one finished layout. Reads the raster directly: it runs on every
 // layout of every stage for many seeds.
-::testing::AssertionResult LayoutIsSound(const TPlayfield& f, TPoint start) {
+// `scratch` is reused from layout to layout.
+::testing::AssertionResult LayoutIsSound(const TPlayfield& f, TPoint start,
+                                         std::vector<std::uint8_t>& scratch) {
     const std::int32_t w = f.Width(), h = f.Height();
     const TColor* px = f.Pixels().data();
     auto at = [&](std::int32_t x, std::int32_t y) { return px[y * w + x]; };
@@ -61,8 +63,8 @@ using test::ScriptedRandom;
     // solid red 3 x 3 block. Byte masks, row by row: red; three red in a row
     // from here; a solid block with its top-left here; covered by a block.
     const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    std::vector<std::uint8_t> masks(4 * n, 0);
-    std::uint8_t* red = masks.data();
+    scratch.assign(4 * n, 0);
+    std::uint8_t* red = scratch.data();
     std::uint8_t* across = red + n;
     std::uint8_t* solid = across + n;
     std::uint8_t* covered = solid + n;
@@ -95,19 +97,22 @@ using test::ScriptedRandom;
 
 TEST(Layouts, EveryModeAtEveryStageIsSound) {
     // A build that read or wrote outside the raster would throw, so a build
-    // without a throw also shows it kept inside.
+    // without a throw also shows it kept inside. Every build draws the whole
+    // field, so one field serves them all.
+    TPlayfield f(FieldWidth, FieldHeight);
+    std::vector<std::uint8_t> scratch;
     for (std::int32_t mode : {mdNormal, mdCross, mdMaze, mdRandom})
         for (std::int32_t stage = 1; stage <= 100; ++stage)
-            for (std::uint64_t k = 0; k < (mode == mdRandom ? 1u : 2u); ++k) {
+            for (std::uint64_t k = 0; k < (mode == mdRandom ? 1u : 3u); ++k) {
                 const std::uint64_t seed = (k * 1000 + static_cast<std::uint64_t>(stage)) * 10 +
                                            static_cast<std::uint64_t>(mode);
                 SCOPED_TRACE(testing::Message()
                              << ModeName(mode) << " stage " << stage << " seed " << seed);
-                TPlayfield f(FieldWidth, FieldHeight);
+                f.FillRect(0, 0, FieldWidth, FieldHeight, clBlack); // the last trail
                 TGameRandom random(seed);
                 TPoint start;
                 ASSERT_NO_THROW(start = BuildLayout(f, random, stage, mode));
-                ASSERT_TRUE(LayoutIsSound(f, start));
+                ASSERT_TRUE(LayoutIsSound(f, start, scratch));
             }
 }
 
@@ -122,16 +127,17 @@ TEST(Layouts, LowestAndHighestDrawsStillGiveSoundLayouts) {
       private:
         bool high_;
     };
+    TPlayfield f(FieldWidth, FieldHeight);
+    std::vector<std::uint8_t> scratch;
     for (bool high : {false, true})
         for (std::int32_t mode : {mdNormal, mdCross, mdMaze})
             for (std::int32_t stage : {1, 2, 3, 9, 27, 28, 99, 100}) {
                 SCOPED_TRACE(testing::Message()
                              << ModeName(mode) << " stage " << stage << (high ? " high" : " low"));
-                TPlayfield f(FieldWidth, FieldHeight);
                 Extreme random(high);
                 TPoint start;
                 ASSERT_NO_THROW(start = BuildLayout(f, random, stage, mode));
-                ASSERT_TRUE(LayoutIsSound(f, start));
+                ASSERT_TRUE(LayoutIsSound(f, start, scratch));
             }
 }
 

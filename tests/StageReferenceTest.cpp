@@ -82,12 +82,12 @@ TEST(StageStrokes, JoinedWallsMatchTheLayoutDrawnLineByLine) {
         TPoint (*Plain)(TPlayfield&, IRandom&, std::int32_t);
     };
     const Builder builders[] = {{"Cross", BuildCross, PlainCross}, {"Maze", BuildMaze, PlainMaze}};
+    TPlayfield built(FieldWidth, FieldHeight), plain(FieldWidth, FieldHeight);
     for (const Builder& b : builders)
         for (std::int32_t stage = 1; stage <= 100; ++stage)
             for (std::uint64_t seed : {1u, 2u}) {
                 SCOPED_TRACE(testing::Message()
                              << b.Name << " stage " << stage << " seed " << seed);
-                TPlayfield built(FieldWidth, FieldHeight), plain(FieldWidth, FieldHeight);
                 TGameRandom r1(seed * 1000 + static_cast<std::uint64_t>(stage));
                 TGameRandom r2(seed * 1000 + static_cast<std::uint64_t>(stage));
                 const TPoint a = b.Built(built, r1, stage);
