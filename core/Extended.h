@@ -7,6 +7,8 @@
 //
 // Only finite values are needed by the game; an operation whose result leaves
 // the exponent range raises std::domain_error rather than producing inf/NaN.
+// A result below the normal range becomes a correctly rounded subnormal, as
+// the x87 delivers it with underflow masked.
 #pragma once
 
 #include <compare>
@@ -15,14 +17,15 @@
 namespace mirelvon {
 
 class Extended {
-public:
+  public:
     constexpr Extended() = default; // +0
 
-    static Extended FromInt(std::int64_t v);   // exact
-    static Extended FromFloat(float v);        // exact (finite values)
-    static Extended FromDouble(double v);      // exact (finite values)
+    static Extended FromInt(std::int64_t v); // exact
+    static Extended FromFloat(float v);      // exact (finite values)
+    static Extended FromDouble(double v);    // exact (finite values)
     // Raw fields: biased exponent as in the x87 format (bias 16383), and the
-    // significand with its explicit integer bit (bit 63).
+    // significand with its explicit integer bit (bit 63). Infinities, NaNs and
+    // unnormals raise std::domain_error; a pseudo-denormal reads as exponent 1.
     static Extended FromBits(bool negative, std::uint16_t biasedExponent,
                              std::uint64_t significand);
 
@@ -45,7 +48,7 @@ public:
     std::uint16_t BiasedExponent() const { return biasedExponent_; }
     std::uint64_t Significand() const { return significand_; }
 
-private:
+  private:
     bool negative_ = false;
     std::uint16_t biasedExponent_ = 0;
     std::uint64_t significand_ = 0;

@@ -4,11 +4,18 @@
 
 #include "core/Interfaces.h"
 #include "core/GameRandom.h"
+#include "core/Types.h"
 
 #include <cstdint>
 #include <deque>
+#include <ostream>
 #include <stdexcept>
 #include <string>
+
+namespace mirelvon {
+// Readable points in test failures.
+inline void PrintTo(const TPoint& p, std::ostream* os) { *os << "(" << p.X << ", " << p.Y << ")"; }
+} // namespace mirelvon
 
 namespace mirelvon::test {
 

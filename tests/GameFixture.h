@@ -1,0 +1,82 @@
+// A whole game without a window: the form wired to a fake clock, a scripted
+// random source, a fixed-pitch measurer and a private settings folder.
+#pragma once
+
+#include "TestSupport.h"
+#include "records/Variables.h"
+#include "ui/Form_Game.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace mirelvon::test {
+
+inline std::filesystem::path MakeTempDir(const std::string& tag) {
+    static std::atomic<int> counter{0};
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("mirelvon-" + tag + "-" + std::to_string(::getpid()) + "-" +
+                      std::to_string(counter++));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+class GameFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetSettingsToDefaults();
+        dir = MakeTempDir("game");
+        MakeForm();
+    }
+    void TearDown() override {
+        form.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        ResetSettingsToDefaults();
+    }
+
+    // A fresh form, created and shown, reading the settings in `dir`.
+    void MakeForm(std::deque<std::int32_t> draws = {}) {
+        random = std::make_unique<ScriptedRandom>(std::move(draws));
+        form = std::make_unique<TForm_Game>(clock, *random, measurer,
+                                            TSettingsPlace{dir, dir / "user"});
+        form->FormCreate();
+        form->FormShow();
+    }
+
+    void Key(int key) { form->FormKeyDown(key); }
+    void Keys(int key, int times) {
+        for (int i = 0; i < times; ++i) Key(key);
+    }
+
+    // Moves the clock on by `ms`, one millisecond at a time, giving the game
+    // an idle call at every reading, as a fast machine would.
+    void Run(std::int64_t ms) {
+        for (std::int64_t i = 0; i < ms; ++i) {
+            clock.Now += 1;
+            bool done = false;
+            form->AppIdle(done);
+        }
+    }
+    // Runs until the state leaves gsPlaying (or `limitMs` passes).
+    void RunUntilStageEnds(std::int64_t limitMs = 400'000) {
+        for (std::int64_t i = 0; i < limitMs && form->GameState == gsPlaying; ++i) Run(1);
+    }
+    // Lets the "Ready" and "Go!" messages pass.
+    void PassStartMessages() { Run(1501); }
+
+    std::string Message() const { return form->Lbl_Message.Caption; }
+
+    FakeClock clock;
+    FixedPitchMeasurer measurer;
+    std::unique_ptr<ScriptedRandom> random;
+    std::unique_ptr<TForm_Game> form;
+    std::filesystem::path dir;
+};
+
+} // namespace mirelvon::test
