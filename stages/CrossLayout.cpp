@@ -43,23 +43,34 @@ TPoint BuildCross(TPlayfield& field, IRandom& random, std::int32_t stage) {
 
     // Each pillar's arm runs one spacing from the pillar in its direction.
     // All arms are red and nothing else is drawn among them, so arms that
-    // meet along a row or a column are drawn as one stroke.
+    // meet along a row or a column are drawn as one stroke. The arms are
+    // first gathered as bits: per row those lying across it, per column
+    // those lying along it.
     constexpr std::uint8_t up = 0, right = 1, down = 2, left = 3;
-    for (std::int32_t j = 0; j < rows; ++j) {
-        TWallRuns across(field, /*horizontal=*/true, pillarY[j]);
-        for (std::int32_t i = 0; i < cols; ++i) {
-            if (arm(i, j) == right) across.Add(pillarX[i], pillarX[i] + armAcross);
-            if (arm(i, j) == left) across.Add(pillarX[i] - armAcross, pillarX[i]);
+    TWallBits across(rows, cols), along(cols, rows);
+    for (std::int32_t i = 0; i < cols; ++i)
+        for (std::int32_t j = 0; j < rows; ++j) {
+            const std::uint8_t a = arm(i, j);
+            across.Set(j, i, a == right || a == left);
+            along.Set(i, j, a == up || a == down);
         }
-        across.Flush();
+    for (std::int32_t j = 0; j < rows; ++j) {
+        TWallRuns strokes(field, /*horizontal=*/true, pillarY[j]);
+        across.ForEach(j, [&](std::int32_t i) {
+            const std::int32_t x = pillarX[i];
+            const std::uint8_t a = arm(i, j);
+            strokes.Add(x - (a == left) * armAcross, x + (a == right) * armAcross);
+        });
+        strokes.Flush();
     }
     for (std::int32_t i = 0; i < cols; ++i) {
-        TWallRuns along(field, /*horizontal=*/false, pillarX[i]);
-        for (std::int32_t j = 0; j < rows; ++j) {
-            if (arm(i, j) == up) along.Add(pillarY[j] - armAlong, pillarY[j]);
-            if (arm(i, j) == down) along.Add(pillarY[j], pillarY[j] + armAlong);
-        }
-        along.Flush();
+        TWallRuns strokes(field, /*horizontal=*/false, pillarX[i]);
+        along.ForEach(i, [&](std::int32_t j) {
+            const std::int32_t y = pillarY[j];
+            const std::uint8_t a = arm(i, j);
+            strokes.Add(y - (a == up) * armAlong, y + (a == down) * armAlong);
+        });
+        strokes.Flush();
     }
 
     // The goal is the right end of one of the R + 1 lanes between the pillar

@@ -8,10 +8,12 @@
 #include "core/Types.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace mirelvon::layout {
 
@@ -74,6 +76,33 @@ class TWallRuns {
     std::int32_t at_;
     bool open_ = false;
     std::int32_t start_ = 0, end_ = 0;
+};
+
+// One row of bits per line of a grid (per row of cells, or per column),
+// saying which of its places hold a wall. Gathering the walls as bits first
+// lets the strokes be drawn place after place without a guess per place.
+class TWallBits {
+  public:
+    TWallBits(std::int32_t lines, std::int32_t places)
+        : words_((static_cast<std::size_t>(places) + 63) / 64),
+          bits_(static_cast<std::size_t>(lines) * words_, 0) {}
+
+    void Set(std::int32_t line, std::int32_t place, bool wall) {
+        bits_[static_cast<std::size_t>(line) * words_ + static_cast<std::size_t>(place) / 64] |=
+            static_cast<std::uint64_t>(wall) << (place % 64);
+    }
+
+    // Calls visit(place) for every wall of the line, in order.
+    template <class F> void ForEach(std::int32_t line, F visit) const {
+        const std::uint64_t* words = bits_.data() + static_cast<std::size_t>(line) * words_;
+        for (std::size_t w = 0; w < words_; ++w)
+            for (std::uint64_t bits = words[w]; bits != 0; bits &= bits - 1)
+                visit(static_cast<std::int32_t>(w * 64) + std::countr_zero(bits));
+    }
+
+  private:
+    std::size_t words_;
+    std::vector<std::uint64_t> bits_;
 };
 
 // Every layout counts its walls from the stage number, so a stage below 1 has

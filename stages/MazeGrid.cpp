@@ -38,28 +38,41 @@ void TMazeGrid::ThrowOutside(std::int32_t col, std::int32_t row) const {
 
 namespace {
 
-// The exchange sort's order for every pattern of four keys. Replacing each
-// key by the number of keys below it keeps every comparison the sort makes,
-// so the order depends only on these ranks (0 to 3 each, 256 patterns).
-// Each order is packed two bits per direction, the first tried lowest.
-constexpr std::array<std::uint8_t, 256> MakeOrderTable() {
-    std::array<std::uint8_t, 256> table{};
+// The directions a cell will try, for every pattern of its four keys and
+// every set of neighbours still unvisited when it is entered.
+//
+// The order: replacing each key by the number of keys below it keeps every
+// comparison the exchange sort makes, so the sorted order depends only on
+// these ranks (0 to 3 each, 256 patterns).
+//
+// The neighbours: one already visited when the cell is entered is still
+// visited when its turn comes, so its test would fail; leaving it out of
+// the list changes nothing but saves the test. The others are still tested
+// at their turn, since an earlier direction may carve them meanwhile.
+//
+// Each list is packed two bits per direction, the first to try lowest,
+// below a marker bit.
+constexpr std::array<std::uint16_t, 256 * 16> MakeTryTable() {
+    std::array<std::uint16_t, 256 * 16> table{};
     for (std::int32_t pattern = 0; pattern < 256; ++pattern) {
         std::array<TDigEntry, 4> entries{};
         for (std::int32_t dir = 0; dir < 4; ++dir)
             entries[dir] = {dir, (pattern >> (2 * dir)) & 3};
         SortDigEntries(entries);
-        std::int32_t packed = 0;
-        for (std::int32_t k = 0; k < 4; ++k)
-            packed |= entries[k].Direction << (2 * k);
-        table[pattern] = static_cast<std::uint8_t>(packed);
+        for (std::int32_t open = 0; open < 16; ++open) {
+            std::int32_t packed = 0, count = 0;
+            for (std::int32_t k = 0; k < 4; ++k)
+                if (open >> entries[k].Direction & 1)
+                    packed |= entries[k].Direction << (2 * count++);
+            table[pattern | open << 8] = static_cast<std::uint16_t>(packed | 1 << (2 * count));
+        }
     }
     return table;
 }
-constexpr std::array<std::uint8_t, 256> OrderTable = MakeOrderTable();
+constexpr std::array<std::uint16_t, 256 * 16> TryTable = MakeTryTable();
 
 // One cell on the carver's path: where it is, and the directions it has yet
-// to try, two bits each (the next lowest) above a marker bit that is all
+// to try, two bits each (the next lowest) below a marker bit that is all
 // that is left when every direction has been tried.
 struct TDigFrame {
     std::int32_t Cell;
@@ -90,9 +103,13 @@ void TMazeGrid::MazeDig(std::int32_t x, std::int32_t y, IRandom& random) {
     std::size_t depth = 0;
 
     // Entering a cell: mark it, draw its four keys in direction order, and
-    // return its directions sorted by them.
+    // return the directions to try, sorted by them.
     auto enter = [&](std::int32_t cell) -> std::uint32_t {
         cells[cell] |= mzVisited;
+        const std::int32_t open = ((cells[cell + step[0]] & mzVisited) == 0) |
+                                  ((cells[cell + step[1]] & mzVisited) == 0) << 1 |
+                                  ((cells[cell + step[2]] & mzVisited) == 0) << 2 |
+                                  ((cells[cell + step[3]] & mzVisited) == 0) << 3;
         const std::int32_t k0 = random.Random(100);
         const std::int32_t k1 = random.Random(100);
         const std::int32_t k2 = random.Random(100);
@@ -101,7 +118,7 @@ void TMazeGrid::MazeDig(std::int32_t x, std::int32_t y, IRandom& random) {
         const std::int32_t r1 = (k0 < k1) + (k2 < k1) + (k3 < k1);
         const std::int32_t r2 = (k0 < k2) + (k1 < k2) + (k3 < k2);
         const std::int32_t r3 = (k0 < k3) + (k1 < k3) + (k2 < k3);
-        return OrderTable[r0 | r1 << 2 | r2 << 4 | r3 << 6] | 0x100u;
+        return TryTable[static_cast<std::size_t>(r0 | r1 << 2 | r2 << 4 | r3 << 6 | open << 8)];
     };
 
     std::int32_t cell = static_cast<std::int32_t>(Index(x, y));
@@ -114,8 +131,8 @@ void TMazeGrid::MazeDig(std::int32_t x, std::int32_t y, IRandom& random) {
             untried = path[depth].Untried;
             continue;
         }
-        // Each neighbour is tested only when its turn comes: a direction
-        // tried earlier may meanwhile have carved it.
+        // The neighbour is tested when its turn comes: a direction tried
+        // earlier may meanwhile have carved it.
         const std::uint32_t dir = untried & 3u;
         untried >>= 2;
         const std::int32_t next = cell + step[dir];

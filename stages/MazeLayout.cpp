@@ -37,17 +37,24 @@ TPoint BuildMaze(TPlayfield& field, IRandom& random, std::int32_t stage) {
 
     // Each cell's top wall, unless it is open, then its left wall, unless it
     // is open. All are red and nothing else is drawn among them, so a wall
-    // running on through several cells is drawn as one stroke.
+    // running on through several cells is drawn as one stroke. The closed
+    // sides are first gathered as bits, one set per row of top walls and
+    // one per column of left walls.
+    TWallBits closedTops(rows, cols), closedLefts(cols, rows);
+    for (std::int32_t i = 0; i < cols; ++i)
+        for (std::int32_t j = 0; j < rows; ++j) {
+            const std::int32_t cell = grid.Cell(i, j);
+            closedTops.Set(j, i, (cell & mzTopOpen) == 0);
+            closedLefts.Set(i, j, (cell & mzLeftOpen) == 0);
+        }
     for (std::int32_t j = 0; j < rows; ++j) {
         TWallRuns tops(field, /*horizontal=*/true, cellY[j]);
-        for (std::int32_t i = 0; i < cols; ++i)
-            if ((grid.Cell(i, j) & mzTopOpen) == 0) tops.Add(cellX[i], cellX[i] + wallAcross);
+        closedTops.ForEach(j, [&](std::int32_t i) { tops.Add(cellX[i], cellX[i] + wallAcross); });
         tops.Flush();
     }
     for (std::int32_t i = 0; i < cols; ++i) {
         TWallRuns lefts(field, /*horizontal=*/false, cellX[i]);
-        for (std::int32_t j = 0; j < rows; ++j)
-            if ((grid.Cell(i, j) & mzLeftOpen) == 0) lefts.Add(cellY[j], cellY[j] + wallDown);
+        closedLefts.ForEach(i, [&](std::int32_t j) { lefts.Add(cellY[j], cellY[j] + wallDown); });
         lefts.Flush();
     }
 
