@@ -17,8 +17,8 @@ TPoint BuildCross(TPlayfield& field, IRandom& random, std::int32_t stage) {
     const Extended e = Ext(w) / Ext(CheckedAdd(stage, 1)); // column spacing
     const Extended d = Ext(h) / Ext(CheckedAdd(rows, 1));  // row spacing
 
-    // The arm table, [column][row]: 0 up, 1 right, 2 down, 3 left. 40 and 30 are multiples of 4 and
-    // 3, so both directions are drawn uniformly.
+    // The arm table, [column][row]: 0 up, 1 right, 2 down, 3 left. 40 and 30
+    // are multiples of 4 and 3, so both kinds of arm are drawn uniformly.
     std::vector<std::uint8_t> arms(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows));
     auto arm = [&](std::int32_t i, std::int32_t j) -> std::uint8_t& {
         return arms[static_cast<std::size_t>(i) * static_cast<std::size_t>(rows) +

@@ -1,5 +1,6 @@
 // Small helpers the layout builders share: extended-precision geometry cut to
-// pixel coordinates, the goal stretch, and the check that a build can start.
+// pixel coordinates, the goal stretch, walls gathered as bits and drawn as
+// joined strokes, and the check that a build can start.
 #pragma once
 
 #include "core/Arith.h"
