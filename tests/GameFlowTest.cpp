@@ -22,7 +22,7 @@ TEST_F(GameFlow, AStageStartsWithReadyThenGoAndNoTickBeforeTheEnd) {
     EXPECT_FALSE(form->Lbl_maker.Visible);
     EXPECT_EQ(form->Pnl_Canvas.ClientWidth(), 540);
     EXPECT_EQ(form->CurPos, (TPoint{2, 125}));
-    EXPECT_EQ(form->Canvas.PixelAt(2, 125), clBlack); // the start is marked
+    EXPECT_EQ(form->Canvas.PixelAt(2, 125), clBlack);   // the start is marked
     EXPECT_EQ(form->Snapshot.PixelAt(2, 125), clWhite); // the copy is as built
     EXPECT_EQ(form->Lbl_Rest.Caption, "Time 60.0");
     Key(VK_DOWN); // keys during the messages already steer
@@ -51,7 +51,7 @@ TEST_F(GameFlow, ARetryReplaysTheSameLayoutWithACleanTrail) {
     ASSERT_EQ(form->GameState, gsFailed);
     EXPECT_NE(form->Canvas.Pixels(), form->Snapshot.Pixels()); // trail and impact
     form->Score = 777; // as if earlier stages had been cleared
-    Key(VK_LEFT); // other keys change nothing
+    Key(VK_LEFT);      // other keys change nothing
     EXPECT_EQ(form->GameState, gsFailed);
     Key(VK_RETURN);
     EXPECT_EQ(form->GameState, gsPlaying);
@@ -151,7 +151,8 @@ TEST_F(GameFlow, GivingUpWithNoScoreReturnsToTheTitleUnranked) {
     Key(VK_ESCAPE);
     EXPECT_EQ(form->GameState, gsTitle);
     EXPECT_EQ(form->RankIndex, 5);
-    for (const TScoreRank& r : ScoreRanks) EXPECT_EQ(r, TScoreRank{});
+    for (const TScoreRank& r : ScoreRanks)
+        EXPECT_EQ(r, TScoreRank{});
     EXPECT_EQ(form->Stage, 1);
 }
 
@@ -173,18 +174,19 @@ TEST_F(GameFlow, ClearingTheFinalStageLeadsToNameEntryAndTheRanking) {
     EXPECT_EQ(form->RankIndex, 0);
     EXPECT_EQ(form->Lbl_Rank1.Font.Color, clRed);
     // AAA becomes "BZ@": Down on place 1, Up past the space on place 2, Up on place 3.
-    Key(VK_DOWN);          // B
+    Key(VK_DOWN); // B
     Key(VK_RIGHT);
-    Keys(VK_UP, 34);       // A(65) - 34 = 31 -> wraps to Z
+    Keys(VK_UP, 34); // A(65) - 34 = 31 -> wraps to Z
     Key(VK_RIGHT);
-    Key(VK_UP);            // @
+    Key(VK_UP); // @
     EXPECT_EQ(form->Lbl_Name.Caption, "BZ@");
     Key(VK_RETURN);
     EXPECT_EQ(form->GameState, gsTitle);
     EXPECT_EQ(LastName, "BZ@");
     EXPECT_EQ(ScoreRanks[0], (TScoreRank{score, "BZ@", 1, 1, mdNormal}));
     EXPECT_EQ(form->Score, 0);
-    EXPECT_EQ(form->Lbl_Score.Caption, "Score " + std::to_string(score)); // shown until the next stage
+    EXPECT_EQ(form->Lbl_Score.Caption,
+              "Score " + std::to_string(score)); // shown until the next stage
 }
 
 TEST_F(GameFlow, AGoalInTheTickTheTimeRunsOutEndsTheRunAsAClear) {

@@ -37,8 +37,10 @@ TEST(GameRandom, DrawsAreUniformWithoutModuloBias) {
     EXPECT_NEAR(static_cast<double>(low) / draws, 2.0 / 3.0, 0.01);
 
     std::vector<int> counts(6);
-    for (int i = 0; i < 60000; ++i) ++counts[static_cast<std::size_t>(r.Random(6))];
-    for (int count : counts) EXPECT_NEAR(count, 10000, 500);
+    for (int i = 0; i < 60000; ++i)
+        ++counts[static_cast<std::size_t>(r.Random(6))];
+    for (int count : counts)
+        EXPECT_NEAR(count, 10000, 500);
 }
 
 } // namespace
