@@ -9,7 +9,7 @@
 namespace mirelvon {
 
 class EIntOverflow : public std::overflow_error {
-public:
+  public:
     EIntOverflow() : std::overflow_error("Integer overflow") {}
 };
 

@@ -1,4 +1,5 @@
-// xoshiro256** seeded through splitmix64; draws by rejection sampling.
+// xoshiro256** seeded through splitmix64; bounded draws by multiply-and-shift
+// with rejection.
 #include "core/GameRandom.h"
 
 #include <stdexcept>
@@ -33,14 +34,19 @@ std::uint32_t TGameRandom::Next32() {
 
 std::int32_t TGameRandom::Random(std::int32_t n) {
     if (n <= 0) throw std::invalid_argument("Random needs a positive range");
+    // Multiply-and-shift with rejection (Lemire): uniform with no modulo
+    // bias, and a division only in the rare case that needs the threshold.
     const std::uint32_t range = static_cast<std::uint32_t>(n);
-    // Reject the top sliver that would make small values more likely.
-    const std::uint32_t limit = UINT32_MAX - UINT32_MAX % range;
-    std::uint32_t v;
-    do {
-        v = Next32();
-    } while (v >= limit);
-    return static_cast<std::int32_t>(v % range);
+    std::uint64_t m = std::uint64_t{Next32()} * range;
+    std::uint32_t low = static_cast<std::uint32_t>(m);
+    if (low < range) {
+        const std::uint32_t threshold = (0u - range) % range;
+        while (low < threshold) {
+            m = std::uint64_t{Next32()} * range;
+            low = static_cast<std::uint32_t>(m);
+        }
+    }
+    return static_cast<std::int32_t>(m >> 32);
 }
 
 } // namespace mirelvon

@@ -10,14 +10,14 @@ namespace mirelvon {
 
 // A millisecond clock as a 64-bit count that never wraps.
 class IClock {
-public:
+  public:
     virtual ~IClock() = default;
     virtual std::int64_t NowMs() = 0;
 };
 
 // Random(n): a uniformly distributed integer from 0 to n - 1 (n >= 1).
 class IRandom {
-public:
+  public:
     virtual ~IRandom() = default;
     virtual std::int32_t Random(std::int32_t n) = 0;
 };
@@ -33,7 +33,7 @@ struct TSize {
 // CR LF. fontHeight follows the desktop convention: negative for the
 // character height, positive for the cell height.
 class ITextMeasurer {
-public:
+  public:
     virtual ~ITextMeasurer() = default;
     virtual TSize Measure(const std::string& text, std::int32_t fontHeight) const = 0;
 };

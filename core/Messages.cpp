@@ -10,7 +10,8 @@ void TForm_Game::ShowMessageLines(const std::vector<std::string>& lines) {
     // Every line, the first included, follows a line break: the block always
     // opens with a blank line.
     std::string text;
-    for (const std::string& line : lines) text += "\r\n" + line;
+    for (const std::string& line : lines)
+        text += "\r\n" + line;
     SetCaption(Lbl_Message, text);
     if (text.empty()) {
         Lbl_Message.Visible = false;
@@ -21,18 +22,25 @@ void TForm_Game::ShowMessageLines(const std::vector<std::string>& lines) {
     Lbl_Message.Visible = true;
 }
 
-void TForm_Game::ShowStage() { SetCaption(Lbl_Stage, "Stage " + std::to_string(Stage)); }
+void TForm_Game::ShowStage() {
+    SetCaption(Lbl_Stage, "Stage " + std::to_string(Stage));
+}
 
-void TForm_Game::ShowMode() { SetCaption(Lbl_Mode, ""); }
+void TForm_Game::ShowMode() {
+    SetCaption(Lbl_Mode, "");
+}
 
-void TForm_Game::ShowScore() { SetCaption(Lbl_Score, "Score " + FormatN(std::int64_t{Score})); }
+void TForm_Game::ShowScore() {
+    SetCaption(Lbl_Score, "Score " + FormatN(std::int64_t{Score}));
+}
 
 void TForm_Game::ShowRestTime() {
     // Seconds with one decimal, rounded half away from zero, worked out on the
     // whole milliseconds so no binary fraction can tip a tie.
     const std::int64_t ms = RestTime;
     const std::int64_t tenths = (std::llabs(ms) + 50) / 100;
-    std::string text = FormatN(tenths / 10) + NumberSeparators().Decimal + std::to_string(tenths % 10);
+    std::string text =
+        FormatN(tenths / 10) + NumberSeparators().Decimal + std::to_string(tenths % 10);
     if (ms < 0 && tenths != 0) text = "-" + text;
     SetCaption(Lbl_Rest, "Time " + text);
 }

@@ -47,7 +47,8 @@ std::string FormatN(double value, int decimals, int width) {
     std::string kept = intPart + frac.substr(0, static_cast<std::size_t>(decimals));
     if (roundUp) {
         int i = static_cast<int>(kept.size()) - 1;
-        while (i >= 0 && kept[static_cast<std::size_t>(i)] == '9') kept[static_cast<std::size_t>(i--)] = '0';
+        while (i >= 0 && kept[static_cast<std::size_t>(i)] == '9')
+            kept[static_cast<std::size_t>(i--)] = '0';
         if (i < 0)
             kept.insert(kept.begin(), '1');
         else
@@ -65,8 +66,8 @@ std::string FormatN(std::int64_t value, int decimals, int width) {
     if (decimals == 0) {
         const bool neg = value < 0;
         // Magnitude without overflow for INT64_MIN.
-        const std::uint64_t mag = neg ? 0 - static_cast<std::uint64_t>(value)
-                                      : static_cast<std::uint64_t>(value);
+        const std::uint64_t mag =
+            neg ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
         std::string out = Group(std::to_string(mag));
         if (neg) out = "-" + out;
         return PadLeft(out, width);

@@ -11,7 +11,9 @@
 namespace mirelvon {
 
 namespace {
-std::int32_t Abs32(std::int32_t v) { return v < 0 ? CheckedSub(0, v) : v; }
+std::int32_t Abs32(std::int32_t v) {
+    return v < 0 ? CheckedSub(0, v) : v;
+}
 } // namespace
 
 void TForm_Game::AppIdle(bool& done) {
@@ -97,11 +99,20 @@ void TForm_Game::TraceMove() {
 
 void TForm_Game::PlayKey(int key) {
     switch (key) {
-    case VK_LEFT: Speed.X = CheckedSub(Speed.X, 1); break;
-    case VK_RIGHT: Speed.X = CheckedAdd(Speed.X, 1); break;
-    case VK_UP: Speed.Y = CheckedSub(Speed.Y, 1); break;
-    case VK_DOWN: Speed.Y = CheckedAdd(Speed.Y, 1); break;
-    default: break; // a running stage cannot be left
+    case VK_LEFT:
+        Speed.X = CheckedSub(Speed.X, 1);
+        break;
+    case VK_RIGHT:
+        Speed.X = CheckedAdd(Speed.X, 1);
+        break;
+    case VK_UP:
+        Speed.Y = CheckedSub(Speed.Y, 1);
+        break;
+    case VK_DOWN:
+        Speed.Y = CheckedAdd(Speed.Y, 1);
+        break;
+    default:
+        break; // a running stage cannot be left
     }
 }
 

@@ -41,9 +41,11 @@ void TPlayfield::FillRect(std::int32_t left, std::int32_t top, std::int32_t righ
     right = std::min(right, width_);
     bottom = std::min(bottom, height_);
     if (right <= left || bottom <= top) return;
-    for (std::int32_t y = top; y < bottom; ++y)
-        std::fill(pixels_.begin() + static_cast<std::ptrdiff_t>(Index(left, y)),
-                  pixels_.begin() + static_cast<std::ptrdiff_t>(Index(right - 1, y)) + 1, c);
+    // Walls are mostly narrow and tall: a plain pointer walk beats a call per row.
+    const std::size_t w = static_cast<std::size_t>(right - left);
+    TColor* row = pixels_.data() + Index(left, top);
+    for (std::int32_t y = top; y < bottom; ++y, row += width_)
+        for (std::size_t i = 0; i < w; ++i) row[i] = c;
     MarkDirty(left, top, right, bottom);
 }
 

@@ -5,12 +5,18 @@ namespace mirelvon {
 
 std::string ModeName(std::int32_t code) {
     switch (code) {
-    case mdNormal: return "Normal";
-    case mdCross: return "Cross";
-    case mdMaze: return "Maze";
-    case mdBitmap: return "Bitmap";
-    case mdRandom: return "Random";
-    default: return "";
+    case mdNormal:
+        return "Normal";
+    case mdCross:
+        return "Cross";
+    case mdMaze:
+        return "Maze";
+    case mdBitmap:
+        return "Bitmap";
+    case mdRandom:
+        return "Random";
+    default:
+        return "";
     }
 }
 

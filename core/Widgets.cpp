@@ -29,7 +29,7 @@ void TLabel::SetCaption(const std::string& text, const ITextMeasurer& measurer) 
 void TLabel::Resize(const ITextMeasurer& measurer) {
     if (!AutoSize) return;
     std::string shown = ShownText();
-    if (shown.empty()) shown = " "; // an empty label keeps the height of one line
+    if (shown.empty()) shown.assign(1, ' '); // an empty label keeps the height of one line
     const TSize s = measurer.Measure(shown, Font.Height);
     Width = s.Width;
     Height = s.Height;

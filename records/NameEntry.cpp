@@ -9,9 +9,12 @@ namespace mirelvon {
 namespace {
 const char* CaretFor(std::int32_t place) {
     switch (place) {
-    case 1: return "^  ";
-    case 2: return " ^ ";
-    default: return "  ^";
+    case 1:
+        return "^  ";
+    case 2:
+        return " ^ ";
+    default:
+        return "  ^";
     }
 }
 } // namespace
@@ -32,10 +35,11 @@ void TForm_Game::BeginNameEntry() {
     SetCaption(Lbl_Rank, "Rank " + std::to_string(RankIndex + 1));
     Lbl_Name.Left = Lbl_Rank.Left + Lbl_Rank.Width + 16;
     Lbl_Name.Top = Lbl_Rank.Top;
-    // A shorter name (from an edited settings file) is padded with spaces to
-    // three places, so Up and Down always have a character to change.
+    // A shorter name (from an edited settings file, or one whose blanks the
+    // file dropped) is padded with spaces to three places, so Up and Down
+    // always have a character to change.
     EditName = LastName;
-    if (EditName.size() < 3) EditName.resize(3, ' ');
+    EditName.resize(3, ' ');
     SetCaption(Lbl_Name, AnsiToUtf8(EditName));
     Lbl_NamePos.Left = Lbl_Name.Left;
     Lbl_NamePos.Top = Lbl_Name.Top + Lbl_Name.Height;
@@ -73,13 +77,23 @@ void TForm_Game::NameEntryKey(int key) {
         SetCaption(Lbl_Name, AnsiToUtf8(EditName));
         break;
     }
-    case VK_RETURN:
+    case VK_RETURN: {
+        // The padding of a shorter name is no part of it where it is still
+        // blank at the end: Return without an edit stores the offered name
+        // unchanged.
+        const std::size_t offered = LastName.size() < 3 ? LastName.size() : 3;
+        std::size_t keep = EditName.size();
+        while (keep > offered && EditName[keep - 1] == ' ')
+            --keep;
+        EditName.resize(keep);
         LastName = EditName;
-        ScoreRanks[static_cast<std::size_t>(RankIndex)] =
+        ScoreRanks.at(static_cast<std::size_t>(RankIndex)) =
             TScoreRank{Score, LastName, RunStartStage, RunLastStage, Mode};
         GoTitle();
         break;
-    default: break;
+    }
+    default:
+        break;
     }
 }
 

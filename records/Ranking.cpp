@@ -33,10 +33,12 @@ void TForm_Game::InsertScore() {
 void TForm_Game::ShowRanking() {
     Pnl_Rank.Visible = true;
     Realign();
-    for (std::int32_t n = 1; n <= 5; ++n) FindRankLabel(n)->Font.Color = clBlack;
+    for (std::int32_t n = 1; n <= 5; ++n)
+        FindRankLabel(n)->Font.Color = clBlack;
     for (std::int32_t n = 1; n <= 5; ++n) {
         if (TLabel* l = FindRankLabel(n))
-            SetCaption(*l, AnsiToUtf8(FormatRankLine(n, ScoreRanks[static_cast<std::size_t>(n - 1)])));
+            SetCaption(*l,
+                       AnsiToUtf8(FormatRankLine(n, ScoreRanks[static_cast<std::size_t>(n - 1)])));
     }
 }
 

@@ -34,7 +34,9 @@ void TForm_Game::TitleKey(int key) {
         RunLastStage = Stage;
         BeginStage(true);
         break;
-    case VK_ESCAPE: CloseRequested = true; break;
+    case VK_ESCAPE:
+        CloseRequested = true;
+        break;
     case VK_LEFT:
         Stage = Stage > 1 ? Stage - 1 : LastStage;
         ShowStage();
@@ -55,7 +57,8 @@ void TForm_Game::TitleKey(int key) {
         if (Mode > mdRandom) Mode = mdNormal;
         ShowTitleMessage();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -1,6 +1,6 @@
 // The layout builders. Each takes the playfield, the random source and the
-// stage number, draws a complete stage (frame, walls, goal) and returns the
-// dot's start position. Nothing is kept between builds.
+// stage number (1 or more), draws a complete stage (frame, walls, goal) and
+// returns the dot's start position. Nothing is kept between builds.
 #pragma once
 
 #include "core/Interfaces.h"
@@ -17,7 +17,7 @@ TPoint BuildMaze(TPlayfield& field, IRandom& random, std::int32_t stage);
 
 // Draws a new layout for the mode: 0 Normal, 1 Cross, 2 Maze, 4 Random (one of
 // the three, drawn before anything the chosen builder draws). Any other mode
-// builds nothing and leaves the start at (PenWidth - 1, 0)... see the source.
+// has no layout and raises std::invalid_argument, drawing nothing.
 TPoint BuildLayout(TPlayfield& field, IRandom& random, std::int32_t stage, std::int32_t mode);
 
 } // namespace mirelvon

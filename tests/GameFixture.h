@@ -18,16 +18,16 @@ namespace mirelvon::test {
 
 inline std::filesystem::path MakeTempDir(const std::string& tag) {
     static std::atomic<int> counter{0};
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("mirelvon-" + tag + "-" + std::to_string(::getpid()) + "-" +
-                      std::to_string(counter++));
+    const auto dir =
+        std::filesystem::temp_directory_path() /
+        ("mirelvon-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
 }
 
 class GameFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetSettingsToDefaults();
         dir = MakeTempDir("game");
@@ -51,7 +51,8 @@ protected:
 
     void Key(int key) { form->FormKeyDown(key); }
     void Keys(int key, int times) {
-        for (int i = 0; i < times; ++i) Key(key);
+        for (int i = 0; i < times; ++i)
+            Key(key);
     }
 
     // Moves the clock on by `ms`, one millisecond at a time, giving the game
@@ -65,7 +66,8 @@ protected:
     }
     // Runs until the state leaves gsPlaying (or `limitMs` passes).
     void RunUntilStageEnds(std::int64_t limitMs = 400'000) {
-        for (std::int64_t i = 0; i < limitMs && form->GameState == gsPlaying; ++i) Run(1);
+        for (std::int64_t i = 0; i < limitMs && form->GameState == gsPlaying; ++i)
+            Run(1);
     }
     // Lets the "Ready" and "Go!" messages pass.
     void PassStartMessages() { Run(1501); }

@@ -13,11 +13,21 @@ TEST(NumberFormat, GroupsThousandsRoundsAndPads) {
         const char* text;
     };
     const Case cases[] = {
-        {12345, 0, 0, "12,345"},     {-1234567, 0, 0, "-1,234,567"}, {0, 0, 0, "0"},
-        {999, 0, 0, "999"},          {1000, 0, 0, "1,000"},          {15234, 0, 10, "    15,234"},
-        {0, 0, 10, "         0"},    {-5, 0, 4, "  -5"},             {1234567890, 0, 5, "1,234,567,890"},
-        {59.9, 1, 0, "59.9"},        {59.95, 1, 0, "60.0"},          {0.05, 1, 0, "0.1"},
-        {-0.04, 1, 0, "0.0"},       {1234.5, 1, 0, "1,234.5"},      {2.5, 0, 0, "3"},
+        {12345, 0, 0, "12,345"},
+        {-1234567, 0, 0, "-1,234,567"},
+        {0, 0, 0, "0"},
+        {999, 0, 0, "999"},
+        {1000, 0, 0, "1,000"},
+        {15234, 0, 10, "    15,234"},
+        {0, 0, 10, "         0"},
+        {-5, 0, 4, "  -5"},
+        {1234567890, 0, 5, "1,234,567,890"},
+        {59.9, 1, 0, "59.9"},
+        {59.95, 1, 0, "60.0"},
+        {0.05, 1, 0, "0.1"},
+        {-0.04, 1, 0, "0.0"},
+        {1234.5, 1, 0, "1,234.5"},
+        {2.5, 0, 0, "3"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatN(c.value, c.decimals, c.width), c.text) << c.value;
@@ -60,8 +70,9 @@ TEST_F(Messages, ReadoutsShowStageScoreAndTime) {
         std::int32_t restTime;
         const char* caption;
     };
-    for (const Case c : {Case{60000, "Time 60.0"}, Case{59900, "Time 59.9"}, Case{59950, "Time 60.0"},
-                         Case{0, "Time 0.0"}, Case{-50, "Time -0.1"}, Case{-20, "Time 0.0"}}) {
+    for (const Case c :
+         {Case{60000, "Time 60.0"}, Case{59900, "Time 59.9"}, Case{59950, "Time 60.0"},
+          Case{0, "Time 0.0"}, Case{-50, "Time -0.1"}, Case{-20, "Time 0.0"}}) {
         form->RestTime = c.restTime;
         form->ShowRestTime();
         EXPECT_EQ(form->Lbl_Rest.Caption, c.caption);
@@ -84,7 +95,8 @@ TEST_F(Messages, AFreshStartShowsStageOneTimeZeroAndScoreZero) {
     EXPECT_EQ(form->ClientHeight, 321);
     // The ranking lines are stacked 2.2 line heights apart.
     const std::int32_t tops[] = {40, 84, 128, 172, 216};
-    for (std::int32_t n = 1; n <= 5; ++n) EXPECT_EQ(form->FindRankLabel(n)->Top, tops[n - 1]);
+    for (std::int32_t n = 1; n <= 5; ++n)
+        EXPECT_EQ(form->FindRankLabel(n)->Top, tops[n - 1]);
 }
 
 } // namespace

@@ -10,7 +10,7 @@ namespace mirelvon::test {
 namespace {
 
 class PlayLoop : public GameFixture {
-protected:
+  protected:
     // A plain white field, the game in the middle of a stage.
     void SetUp() override {
         GameFixture::SetUp();
@@ -72,7 +72,7 @@ TEST_F(PlayLoop, AFastDotCannotJumpAThreePixelWall) {
     form->Canvas.Line({100, 0}, {100, FieldHeight}, clRed); // columns 99..101
     MoveFrom({50, 100}, {50, 0});
     EXPECT_EQ(form->GameState, gsFailed);
-    EXPECT_EQ(form->CurPos, (TPoint{99, 100})); // the point of impact
+    EXPECT_EQ(form->CurPos, (TPoint{99, 100}));        // the point of impact
     EXPECT_EQ(form->Canvas.PixelAt(99, 100), clBlack); // read, then blackened
     EXPECT_EQ(form->Canvas.PixelAt(100, 100), clRed);  // nothing beyond it
     EXPECT_EQ(BlackPixels().size(), 49u);
@@ -97,7 +97,8 @@ TEST_F(PlayLoop, TheFirstColourMetAlongTheMoveDecides) {
 }
 
 TEST_F(PlayLoop, TheDotCrossesItsOwnTrail) {
-    for (std::int32_t y = 0; y < FieldHeight; ++y) form->Canvas.SetPixel(40, y, clBlack);
+    for (std::int32_t y = 0; y < FieldHeight; ++y)
+        form->Canvas.SetPixel(40, y, clBlack);
     MoveFrom({30, 30}, {20, 0});
     EXPECT_EQ(form->GameState, gsPlaying);
     EXPECT_EQ(form->CurPos, (TPoint{50, 30}));
@@ -134,7 +135,8 @@ TEST_F(PlayLoop, ClearingScoresTenthsLeftPlusAHundredPerStage) {
         EXPECT_EQ(form->Score, 1000 + c.added);
         EXPECT_EQ(form->RunLastStage, c.stage);
         EXPECT_EQ(form->Stage, c.stage + 1);
-        EXPECT_EQ(Message(), "\r\nGoal!\r\nScore 1,000 -> " + FormatN(std::int64_t{1000 + c.added}) +
+        EXPECT_EQ(Message(), "\r\nGoal!\r\nScore 1,000 -> " +
+                                 FormatN(std::int64_t{1000 + c.added}) +
                                  "\r\n\r\nNextStage - Return");
         EXPECT_EQ(form->Lbl_Score.Caption, "Score " + FormatN(std::int64_t{1000 + c.added}));
         EXPECT_EQ(form->Lbl_Stage.Caption, "Stage 1"); // refreshed when the next stage starts
@@ -219,7 +221,8 @@ TEST_F(PlayLoop, AnIntervalOfZeroOrLessTakesOffTheRealTime) {
 
 TEST_F(PlayLoop, ArrowKeysChangeTheSpeedAndOtherKeysDoNothing) {
     form->Speed = {1, 0};
-    for (int key : {VK_LEFT, VK_LEFT, VK_LEFT, VK_DOWN, VK_RETURN, VK_ESCAPE, 65}) Key(key);
+    for (int key : {VK_LEFT, VK_LEFT, VK_LEFT, VK_DOWN, VK_RETURN, VK_ESCAPE, 65})
+        Key(key);
     EXPECT_EQ(form->Speed, (TPoint{-2, 1}));
     Key(VK_UP);
     Key(VK_RIGHT);

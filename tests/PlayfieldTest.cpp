@@ -19,7 +19,7 @@ TEST(Playfield, FrameIsATwoPixelRedBandAroundWhiteFloor) {
 TEST(Playfield, LinesAreThreePixelsWideCentredAndCoverBothEnds) {
     TPlayfield f(40, 30);
     f.FillRect(0, 0, 40, 30, clWhite);
-    f.Line({10, 5}, {10, 20}, clRed); // vertical
+    f.Line({10, 5}, {10, 20}, clRed);  // vertical
     f.Line({20, 12}, {30, 12}, clRed); // horizontal
     for (std::int32_t y = 0; y < 30; ++y)
         for (std::int32_t x = 0; x < 40; ++x) {

@@ -15,8 +15,9 @@ void ExpectSound(const TForm_Game& form) {
     ASSERT_LE(form.GameState, gsNameEntry);
     ASSERT_GE(form.Stage, 1);
     ASSERT_LE(form.Stage, LastStage);
-    ASSERT_TRUE(std::is_sorted(ScoreRanks.begin(), ScoreRanks.end(),
-                               [](const TScoreRank& a, const TScoreRank& b) { return a.Score > b.Score; }));
+    ASSERT_TRUE(
+        std::is_sorted(ScoreRanks.begin(), ScoreRanks.end(),
+                       [](const TScoreRank& a, const TScoreRank& b) { return a.Score > b.Score; }));
     ASSERT_EQ(form.Canvas.Width(), FieldWidth);
     ASSERT_EQ(form.Canvas.Height(), FieldHeight);
 }
@@ -63,7 +64,8 @@ TEST(Soak, RandomKeysOverEveryModeAndStageKeepTheGameSound) {
             std::int64_t pause = chooser.Random(400);
             while (pause > 0) {
                 const std::int64_t wait = form.IdleWaitMs();
-                const std::int64_t step = std::min(pause, wait < 0 ? pause : std::max<std::int64_t>(wait, 1));
+                const std::int64_t step =
+                    std::min(pause, wait < 0 ? pause : std::max<std::int64_t>(wait, 1));
                 clock.Now += step;
                 pause -= step;
                 bool done = false;

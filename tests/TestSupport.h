@@ -2,8 +2,8 @@
 // source, a fixed-pitch text measurer, and a form wired to them.
 #pragma once
 
-#include "core/Interfaces.h"
 #include "core/GameRandom.h"
+#include "core/Interfaces.h"
 #include "core/Types.h"
 
 #include <cstdint>
@@ -14,13 +14,15 @@
 
 namespace mirelvon {
 // Readable points in test failures.
-inline void PrintTo(const TPoint& p, std::ostream* os) { *os << "(" << p.X << ", " << p.Y << ")"; }
+inline void PrintTo(const TPoint& p, std::ostream* os) {
+    *os << "(" << p.X << ", " << p.Y << ")";
+}
 } // namespace mirelvon
 
 namespace mirelvon::test {
 
 class FakeClock final : public IClock {
-public:
+  public:
     std::int64_t Now = 1'000'000;
     std::int64_t NowMs() override { return Now; }
 };
@@ -28,7 +30,7 @@ public:
 // Plays back the draws it was given (each checked against its range), then
 // falls back to a seeded generator, or fails when strict.
 class ScriptedRandom final : public IRandom {
-public:
+  public:
     explicit ScriptedRandom(std::deque<std::int32_t> draws = {}, bool strict = false)
         : draws_(std::move(draws)), strict_(strict) {}
     std::int32_t Random(std::int32_t n) override {
@@ -47,7 +49,7 @@ public:
     std::deque<std::int32_t> Ranges; // the n of every draw, in order
     std::size_t Left() const { return draws_.size(); }
 
-private:
+  private:
     std::deque<std::int32_t> draws_;
     bool strict_;
     TGameRandom fallback_{12345};
@@ -55,7 +57,7 @@ private:
 
 // Every character (code point) is |height| / 2 wide; a line is |height| high.
 class FixedPitchMeasurer final : public ITextMeasurer {
-public:
+  public:
     TSize Measure(const std::string& text, std::int32_t fontHeight) const override {
         const std::int32_t h = fontHeight < 0 ? -fontHeight : fontHeight;
         std::int32_t lines = 1, widest = 0, cur = 0;

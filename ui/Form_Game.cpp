@@ -47,22 +47,29 @@ TForm_Game::TForm_Game(IClock& clock, IRandom& random, const ITextMeasurer& meas
     label(Lbl_RankHead, "Lbl_RankHead", 16, 8, {24, clBlack});
     Lbl_RankHead.Caption = "Ranking";
     const char* rankNames[] = {"Lbl_Rank1", "Lbl_Rank2", "Lbl_Rank3", "Lbl_Rank4", "Lbl_Rank5"};
-    for (std::int32_t n = 1; n <= 5; ++n) label(*FindRankLabel(n), rankNames[n - 1], 24, 40, {20, clBlack});
+    for (std::int32_t n = 1; n <= 5; ++n)
+        label(*FindRankLabel(n), rankNames[n - 1], 24, 40, {20, clBlack});
     for (TLabel* l : {&Lbl_Stage, &Lbl_Mode, &Lbl_Rest, &Lbl_Score, &Lbl_Message, &Lbl_maker,
-                      &Lbl_Head, &Lbl_Rank, &Lbl_Name, &Lbl_NamePos, &Lbl_NameMes,
-                      &Lbl_RankHead, &Lbl_Rank1, &Lbl_Rank2, &Lbl_Rank3, &Lbl_Rank4, &Lbl_Rank5})
+                      &Lbl_Head, &Lbl_Rank, &Lbl_Name, &Lbl_NamePos, &Lbl_NameMes, &Lbl_RankHead,
+                      &Lbl_Rank1, &Lbl_Rank2, &Lbl_Rank3, &Lbl_Rank4, &Lbl_Rank5})
         l->Resize(measurer_);
     Realign();
 }
 
 TLabel* TForm_Game::FindRankLabel(std::int32_t n) {
     switch (n) {
-    case 1: return &Lbl_Rank1;
-    case 2: return &Lbl_Rank2;
-    case 3: return &Lbl_Rank3;
-    case 4: return &Lbl_Rank4;
-    case 5: return &Lbl_Rank5;
-    default: return nullptr;
+    case 1:
+        return &Lbl_Rank1;
+    case 2:
+        return &Lbl_Rank2;
+    case 3:
+        return &Lbl_Rank3;
+    case 4:
+        return &Lbl_Rank4;
+    case 5:
+        return &Lbl_Rank5;
+    default:
+        return nullptr;
     }
 }
 
@@ -83,7 +90,8 @@ std::string TForm_Game::FormCreate() {
     ResetFieldSize();
 
     Pnl_Head.Caption.clear();
-    for (TLabel* l : {&Lbl_Stage, &Lbl_Mode, &Lbl_Score, &Lbl_Rest}) SetCaption(*l, "");
+    for (TLabel* l : {&Lbl_Stage, &Lbl_Mode, &Lbl_Score, &Lbl_Rest})
+        SetCaption(*l, "");
 
     Pnl_Canvas.Caption.clear();
     SetCaption(Lbl_Message, "");
@@ -101,9 +109,10 @@ std::string TForm_Game::FormCreate() {
     Realign();
 
     // Stack the ranking lines: each 2.2 line heights below the one before.
-    const std::int32_t step = static_cast<std::int32_t>(
-        Trunc(Extended::FromInt(Lbl_Rank1.Height) * (Extended::FromInt(22) / Extended::FromInt(10))));
-    for (std::int32_t n = 2; n <= 5; ++n) FindRankLabel(n)->Top = FindRankLabel(n - 1)->Top + step;
+    const std::int32_t step = static_cast<std::int32_t>(Trunc(
+        Extended::FromInt(Lbl_Rank1.Height) * (Extended::FromInt(22) / Extended::FromInt(10))));
+    for (std::int32_t n = 2; n <= 5; ++n)
+        FindRankLabel(n)->Top = FindRankLabel(n - 1)->Top + step;
 
     ShowStage();
     ShowMode();
@@ -115,7 +124,9 @@ std::string TForm_Game::FormCreate() {
     return LoadSettings(settingsPlace_);
 }
 
-void TForm_Game::FormShow() { GoTitle(); }
+void TForm_Game::FormShow() {
+    GoTitle();
+}
 
 void TForm_Game::FormDestroy() {
     SaveSettings(settingsPlace_);
@@ -124,13 +135,26 @@ void TForm_Game::FormDestroy() {
 
 void TForm_Game::FormKeyDown(int key) {
     switch (GameState) {
-    case gsTitle: TitleKey(key); break;
-    case gsPlaying: PlayKey(key); break;
-    case gsCleared: ClearedKey(key); break;
-    case gsFailed: FailedKey(key); break;
-    case gsAllCleared: AllClearedKey(key); break;
-    case gsNameEntry: NameEntryKey(key); break;
-    default: break; // before the title is first shown
+    case gsTitle:
+        TitleKey(key);
+        break;
+    case gsPlaying:
+        PlayKey(key);
+        break;
+    case gsCleared:
+        ClearedKey(key);
+        break;
+    case gsFailed:
+        FailedKey(key);
+        break;
+    case gsAllCleared:
+        AllClearedKey(key);
+        break;
+    case gsNameEntry:
+        NameEntryKey(key);
+        break;
+    default:
+        break; // before the title is first shown
     }
 }
 

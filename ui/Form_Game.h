@@ -26,7 +26,7 @@ constexpr std::int32_t FormClientWidth = 540;
 enum class TStartPhase { None, Ready, Go };
 
 class TForm_Game {
-public:
+  public:
     TForm_Game(IClock& clock, IRandom& random, const ITextMeasurer& measurer,
                TSettingsPlace settingsPlace);
 
@@ -136,7 +136,7 @@ public:
     const ITextMeasurer& Measurer() const { return measurer_; }
     const TSettingsPlace& SettingsPlace() const { return settingsPlace_; }
 
-private:
+  private:
     void SetCaption(TLabel& label, const std::string& text) { label.SetCaption(text, measurer_); }
     void FinishStartPhase();
 

@@ -1,0 +1,81 @@
+// The settings file's format, read and written the way the Windows profile
+// functions do it, as pure functions over bytes: no disk in here.
+//
+// Reading: section and key names match without regard to (ASCII) case; the
+// first section of a name and the first key of a name in it win; blanks
+// around a value are dropped, then one pair of enclosing double or single
+// quotes. Writing edits in place: a key that is there gets its line rewritten,
+// a missing key goes after the last line of its section, a missing section
+// goes to the end; every other line (comments, blank lines, keys and
+// sections the game does not know, even garbage) stays byte for byte.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mirelvon {
+
+// A value as the profile functions hand it out: blanks before and after
+// dropped, then one pair of enclosing double or single quotes.
+std::string_view IniValueText(std::string_view raw);
+
+// An integer value: an optionally signed decimal number, or hexadecimal after
+// "$", "x", "X", "0x" or "0X" (up to 32 bits, so "$FFFFFFFF" is -1). Empty
+// text, any other text, or a number that does not fit 32 bits gives nothing.
+std::optional<std::int32_t> ParseIniInteger(std::string_view text);
+
+class TIniDocument {
+  public:
+    TIniDocument() = default;
+    // Takes any bytes at all; lines end in LF or CR LF.
+    explicit TIniDocument(std::string_view bytes);
+    // The lines point into the document's own storage.
+    TIniDocument(const TIniDocument&) = delete;
+    TIniDocument& operator=(const TIniDocument&) = delete;
+
+    // The value of a key (see IniValueText), or nothing when the section or
+    // the key is absent. A key that is present but empty gives "".
+    std::optional<std::string> ReadValue(std::string_view section, std::string_view key) const;
+    std::string ReadString(std::string_view section, std::string_view key,
+                           const std::string& defaultValue) const;
+    std::int32_t ReadInteger(std::string_view section, std::string_view key,
+                             std::int32_t defaultValue) const;
+
+    // Writes "key=value". A value is one line: it is cut at a line feed.
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
+
+    // The whole file as bytes. Unchanged lines come out exactly as they came in.
+    std::string Text() const;
+
+  private:
+    enum class TKind : std::uint8_t { Other, Section, Key };
+    // One line, as views into source_ or into a text of added_. Files of
+    // several megabytes hold hundreds of thousands of lines: keep it small.
+    struct TLine {
+        std::string_view Text; // without its line end
+        std::string_view Eol;  // "\r\n", "\n", or "" for a last line without one
+        std::string_view Name; // the section's or key's name, blanks dropped
+        std::size_t Value = 0; // for a key: where its raw value begins in Text
+        TKind Kind = TKind::Other;
+    };
+    static TLine MakeLine(std::string_view text, std::string_view eol, bool first);
+    // Keeps a written line's text alive for as long as the document.
+    TLine NewLine(std::string text, std::string_view eol);
+    // The first line of the first section of that name, or lines_.size().
+    std::size_t FindSection(std::string_view section) const;
+    // The first key line of that name in the section starting at the given
+    // header line, or lines_.size().
+    std::size_t FindKey(std::size_t sectionLine, std::string_view key) const;
+
+    std::string source_;
+    std::deque<std::string> added_; // a deque never moves what it holds
+    std::vector<TLine> lines_;
+    std::string_view eol_ = "\r\n"; // for new lines: the file's own line end
+};
+
+} // namespace mirelvon

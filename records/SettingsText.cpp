@@ -1,0 +1,62 @@
+// Which keys the settings file holds, their defaults and the corrections of
+// out-of-range settings.
+#include "records/SettingsText.h"
+
+#include "records/IniFile.h"
+#include "records/Variables.h"
+
+namespace mirelvon {
+
+namespace {
+std::string RankSection(std::size_t n) {
+    return "Score" + std::to_string(n);
+}
+} // namespace
+
+void ReadSettingsText(std::string_view bytes) {
+    const TIniDocument ini(bytes);
+    LastStage = ini.ReadInteger("Basic", "LastStage", 30);
+    GameTime = ini.ReadInteger("Basic", "GameTime", 60);
+    // The default applies only when the key is absent: a present but empty
+    // name stays empty.
+    LastName = ini.ReadString("Basic", "LastName", "AAA");
+    Interval = ini.ReadInteger("Basic", "Interval", 50);
+    for (std::size_t n = 0; n < RankCount; ++n) {
+        const std::string section = RankSection(n);
+        TScoreRank& r = ScoreRanks[n];
+        r.Score = ini.ReadInteger(section, "Score", 0);
+        r.Name = ini.ReadString(section, "Name", "");
+        r.StartStage = ini.ReadInteger(section, "StartStage", 1);
+        r.LastStage = ini.ReadInteger(section, "LastStage", 1);
+        r.Mode = ini.ReadInteger(section, "Mode", 0);
+    }
+
+    // A missing LastStage gave 30 above; one out of range becomes 50.
+    if (LastStage < 1 || LastStage > 100) LastStage = 50;
+    if (GameTime < 5 || GameTime > 180) GameTime = 60;
+    // Three places of one byte each, as name entry edits them.
+    if (LastName.size() > 3) LastName.resize(3);
+    // Interval and the ranking are used as read; the game copes with odd values.
+}
+
+std::string WriteSettingsText(std::string_view existing) {
+    TIniDocument ini(existing);
+    ini.WriteString("Head", "Name", "Mirelvon File");
+    ini.WriteString("Head", "Version", "1.03");
+    ini.WriteInteger("Basic", "LastStage", LastStage);
+    ini.WriteInteger("Basic", "GameTime", GameTime);
+    ini.WriteString("Basic", "LastName", LastName);
+    ini.WriteInteger("Basic", "Interval", Interval);
+    for (std::size_t n = 0; n < RankCount; ++n) {
+        const std::string section = RankSection(n);
+        const TScoreRank& r = ScoreRanks[n];
+        ini.WriteInteger(section, "Score", r.Score);
+        ini.WriteString(section, "Name", r.Name);
+        ini.WriteInteger(section, "StartStage", r.StartStage);
+        ini.WriteInteger(section, "LastStage", r.LastStage);
+        ini.WriteInteger(section, "Mode", r.Mode);
+    }
+    return ini.Text();
+}
+
+} // namespace mirelvon

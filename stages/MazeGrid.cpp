@@ -1,0 +1,148 @@
+// The maze grid and its depth-first carver.
+#include "stages/MazeGrid.h"
+
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace mirelvon {
+
+void TMazeGrid::MazeSetSize(std::int32_t cols, std::int32_t rows) {
+    if (cols < 0 || rows < 0)
+        throw std::invalid_argument("maze size " + std::to_string(cols) + " x " +
+                                    std::to_string(rows) + " is negative");
+    const std::int64_t padded = (std::int64_t{cols} + 2) * (std::int64_t{rows} + 2);
+    if (padded > std::numeric_limits<std::int32_t>::max())
+        throw std::length_error("maze size " + std::to_string(cols) + " x " + std::to_string(rows) +
+                                " is too large");
+    mazeCols_ = cols;
+    mazeRows_ = rows;
+    mazeCells_.assign(static_cast<std::size_t>(padded), mzVisited);
+    for (std::int32_t c = 0; c < cols; ++c)
+        for (std::int32_t r = 0; r < rows; ++r)
+            mazeCells_[Index(c, r)] = 0;
+}
+
+void TMazeGrid::MazeFree() {
+    mazeCells_.clear();
+    mazeCells_.shrink_to_fit();
+    mazeCols_ = 0;
+    mazeRows_ = 0;
+}
+
+void TMazeGrid::ThrowOutside(std::int32_t col, std::int32_t row) const {
+    throw std::out_of_range("maze cell (" + std::to_string(col) + ", " + std::to_string(row) +
+                            ") outside the " + std::to_string(mazeCols_) + " x " +
+                            std::to_string(mazeRows_) + " grid");
+}
+
+namespace {
+
+// The directions a cell will try, for every pattern of its four keys and
+// every set of neighbours still unvisited when it is entered.
+//
+// The order: replacing each key by the number of keys below it keeps every
+// comparison the exchange sort makes, so the sorted order depends only on
+// these ranks (0 to 3 each, 256 patterns).
+//
+// The neighbours: one already visited when the cell is entered is still
+// visited when its turn comes, so its test would fail; leaving it out of
+// the list changes nothing but saves the test. The others are still tested
+// at their turn, since an earlier direction may carve them meanwhile.
+//
+// Each list is packed two bits per direction, the first to try lowest,
+// below a marker bit.
+constexpr std::array<std::uint16_t, 256 * 16> MakeTryTable() {
+    std::array<std::uint16_t, 256 * 16> table{};
+    for (std::int32_t pattern = 0; pattern < 256; ++pattern) {
+        std::array<TDigEntry, 4> entries{};
+        for (std::int32_t dir = 0; dir < 4; ++dir)
+            entries[dir] = {dir, (pattern >> (2 * dir)) & 3};
+        SortDigEntries(entries);
+        for (std::int32_t open = 0; open < 16; ++open) {
+            std::int32_t packed = 0, count = 0;
+            for (std::int32_t k = 0; k < 4; ++k)
+                if (open >> entries[k].Direction & 1)
+                    packed |= entries[k].Direction << (2 * count++);
+            table[pattern | open << 8] = static_cast<std::uint16_t>(packed | 1 << (2 * count));
+        }
+    }
+    return table;
+}
+constexpr std::array<std::uint16_t, 256 * 16> TryTable = MakeTryTable();
+
+// One cell on the carver's path: where it is, and the directions it has yet
+// to try, two bits each (the next lowest) below a marker bit that is all
+// that is left when every direction has been tried.
+struct TDigFrame {
+    std::int32_t Cell;
+    std::uint32_t Untried;
+};
+constexpr std::uint32_t NothingUntried = 1;
+
+} // namespace
+
+void TMazeGrid::MazeDig(std::int32_t x, std::int32_t y, IRandom& random) {
+    if (!Inside(x, y))
+        throw std::out_of_range("maze carving starts at (" + std::to_string(x) + ", " +
+                                std::to_string(y) + "), outside the " + std::to_string(mazeCols_) +
+                                " x " + std::to_string(mazeRows_) + " grid");
+    std::int32_t* const cells = mazeCells_.data();
+    const std::int32_t stride = Stride();
+    // Per direction (up, right, down, left): the step to the neighbour, the
+    // step to the cell that records the passage (the lower or right-hand
+    // one of the pair), and the flag it records.
+    const std::int32_t step[4] = {-1, stride, 1, -stride};
+    const std::int32_t recordStep[4] = {0, stride, 1, 0};
+    const std::int32_t recordFlag[4] = {mzTopOpen, mzLeftOpen, mzTopOpen, mzLeftOpen};
+
+    // The path holds the cells between the start and the current one, each
+    // with the directions it has yet to try; it never holds more than one
+    // frame per cell.
+    std::vector<TDigFrame> path(static_cast<std::size_t>(mazeCols_) * mazeRows_);
+    std::size_t depth = 0;
+
+    // Entering a cell: mark it, draw its four keys in direction order, and
+    // return the directions to try, sorted by them.
+    auto enter = [&](std::int32_t cell) -> std::uint32_t {
+        cells[cell] |= mzVisited;
+        const std::int32_t open = ((cells[cell + step[0]] & mzVisited) == 0) |
+                                  ((cells[cell + step[1]] & mzVisited) == 0) << 1 |
+                                  ((cells[cell + step[2]] & mzVisited) == 0) << 2 |
+                                  ((cells[cell + step[3]] & mzVisited) == 0) << 3;
+        const std::int32_t k0 = random.Random(100);
+        const std::int32_t k1 = random.Random(100);
+        const std::int32_t k2 = random.Random(100);
+        const std::int32_t k3 = random.Random(100);
+        const std::int32_t r0 = (k1 < k0) + (k2 < k0) + (k3 < k0);
+        const std::int32_t r1 = (k0 < k1) + (k2 < k1) + (k3 < k1);
+        const std::int32_t r2 = (k0 < k2) + (k1 < k2) + (k3 < k2);
+        const std::int32_t r3 = (k0 < k3) + (k1 < k3) + (k2 < k3);
+        return TryTable[static_cast<std::size_t>(r0 | r1 << 2 | r2 << 4 | r3 << 6 | open << 8)];
+    };
+
+    std::int32_t cell = static_cast<std::int32_t>(Index(x, y));
+    std::uint32_t untried = enter(cell);
+    for (;;) {
+        if (untried == NothingUntried) { // back to the cell we came from
+            if (depth == 0) break;
+            --depth;
+            cell = path[depth].Cell;
+            untried = path[depth].Untried;
+            continue;
+        }
+        // The neighbour is tested when its turn comes: a direction tried
+        // earlier may meanwhile have carved it.
+        const std::uint32_t dir = untried & 3u;
+        untried >>= 2;
+        const std::int32_t next = cell + step[dir];
+        if ((cells[next] & mzVisited) == 0) {
+            cells[cell + recordStep[dir]] |= recordFlag[dir];
+            path[depth++] = {cell, untried};
+            cell = next;
+            untried = enter(next);
+        }
+    }
+}
+
+} // namespace mirelvon

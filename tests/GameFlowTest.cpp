@@ -1,0 +1,242 @@
+// Stage start and retry, the title screen, key routing and whole runs, all
+// played on the headless form.
+#include "GameFixture.h"
+
+namespace mirelvon::test {
+namespace {
+
+// Normal layout of stage 1 by its draws: goal height, opening height, start.
+// Goal rows 100..150, opening rows 103..147 and the start at row 125 line up,
+// so a dot drifting right reaches the goal.
+const std::deque<std::int32_t> StraightToGoal = {100, 100, 120};
+
+class GameFlow : public GameFixture {};
+
+TEST_F(GameFlow, AStageStartsWithReadyThenGoAndNoTickBeforeTheEnd) {
+    MakeForm(StraightToGoal);
+    const std::int64_t t0 = clock.Now;
+    Key(VK_RETURN);
+    EXPECT_EQ(form->GameState, gsPlaying);
+    EXPECT_EQ(Message(), "\r\nReady");
+    EXPECT_FALSE(form->Pnl_Rank.Visible);
+    EXPECT_FALSE(form->Lbl_maker.Visible);
+    EXPECT_EQ(form->Pnl_Canvas.ClientWidth(), 540);
+    EXPECT_EQ(form->CurPos, (TPoint{2, 125}));
+    EXPECT_EQ(form->Canvas.PixelAt(2, 125), clBlack);   // the start is marked
+    EXPECT_EQ(form->Snapshot.PixelAt(2, 125), clWhite); // the copy is as built
+    EXPECT_EQ(form->Lbl_Rest.Caption, "Time 60.0");
+    Key(VK_DOWN); // keys during the messages already steer
+    Run(999);
+    EXPECT_EQ(Message(), "\r\nReady");
+    Run(1);
+    EXPECT_EQ(Message(), "\r\nGo!");
+    Run(499);
+    EXPECT_EQ(Message(), "\r\nGo!");
+    EXPECT_EQ(form->CurPos, (TPoint{2, 125}));
+    Run(1);
+    EXPECT_EQ(Message(), "\r\n");
+    EXPECT_EQ(form->LastTick, t0 + 1500);
+    EXPECT_EQ(form->CurPos, (TPoint{2, 125})); // still no tick
+    Run(51);
+    EXPECT_EQ(form->CurPos, (TPoint{3, 126})); // the first tick, with (1, 1)
+    EXPECT_EQ(form->RestTime, 59950);
+}
+
+TEST_F(GameFlow, ARetryReplaysTheSameLayoutWithACleanTrail) {
+    MakeForm(StraightToGoal);
+    Key(VK_RETURN);
+    Keys(VK_UP, 5); // steer into the top band
+    PassStartMessages();
+    RunUntilStageEnds();
+    ASSERT_EQ(form->GameState, gsFailed);
+    EXPECT_NE(form->Canvas.Pixels(), form->Snapshot.Pixels()); // trail and impact
+    form->Score = 777; // as if earlier stages had been cleared
+    Key(VK_LEFT);      // other keys change nothing
+    EXPECT_EQ(form->GameState, gsFailed);
+    Key(VK_RETURN);
+    EXPECT_EQ(form->GameState, gsPlaying);
+    EXPECT_EQ(form->CurPos, (TPoint{2, 125}));
+    EXPECT_EQ(form->Speed, (TPoint{1, 0}));
+    EXPECT_EQ(form->RestTime, 60000);
+    EXPECT_EQ(form->Score, 777);
+    EXPECT_EQ(form->Lbl_Score.Caption, "Score 777");
+    TPlayfield expected;
+    CopyPicture(form->Snapshot, expected);
+    expected.SetPixel(2, 125, clBlack);
+    EXPECT_EQ(form->Canvas.Pixels(), expected.Pixels());
+}
+
+TEST_F(GameFlow, TitleKeysWrapTheStageAndCycleTheModeSkippingBitmap) {
+    LastStage = 3;
+    Key(VK_LEFT);
+    EXPECT_EQ(form->Stage, 3);
+    EXPECT_EQ(form->Lbl_Stage.Caption, "Stage 3");
+    Key(VK_RIGHT);
+    EXPECT_EQ(form->Stage, 1);
+    Key(VK_RIGHT);
+    EXPECT_EQ(form->Stage, 2);
+
+    const std::int32_t down[] = {mdCross, mdMaze, mdRandom, mdNormal};
+    for (std::int32_t expected : down) {
+        Key(VK_DOWN);
+        EXPECT_EQ(form->Mode, expected);
+    }
+    const std::int32_t up[] = {mdRandom, mdMaze, mdCross, mdNormal};
+    for (std::int32_t expected : up) {
+        Key(VK_UP);
+        EXPECT_EQ(form->Mode, expected);
+    }
+    Key(VK_UP);
+    EXPECT_NE(Message().find("     Mode = Random\r\n"), std::string::npos);
+
+    LastStage = 1;
+    form->Stage = 1;
+    Key(VK_LEFT);
+    Key(VK_RIGHT);
+    EXPECT_EQ(form->Stage, 1);
+    EXPECT_EQ(form->GameState, gsTitle);
+    EXPECT_FALSE(form->CloseRequested);
+    Key(VK_ESCAPE);
+    EXPECT_TRUE(form->CloseRequested);
+}
+
+TEST_F(GameFlow, TheTitlePlacesTheCreditInTheCornerAndHidesThePlayfield) {
+    const TLabel& maker = form->Lbl_maker;
+    EXPECT_TRUE(maker.Visible);
+    EXPECT_EQ(maker.Left, 340 - maker.Width - 10);
+    EXPECT_EQ(maker.Top, 280 - maker.Height - 10);
+    EXPECT_FALSE(form->Img_Canvas.Visible);
+    EXPECT_TRUE(form->Pnl_Rank.Visible);
+    EXPECT_EQ(form->Pnl_Rank.Left, 340);
+}
+
+TEST_F(GameFlow, KeysOutsideTheirStatesDoNothing) {
+    // Before the title is first shown nothing reacts.
+    auto early = std::make_unique<TForm_Game>(clock, *random, measurer, TSettingsPlace{dir, {}});
+    early->FormCreate();
+    early->FormKeyDown(VK_RETURN);
+    EXPECT_EQ(early->GameState, gsNone);
+
+    MakeForm(StraightToGoal);
+    Key(VK_RETURN);
+    Key(VK_RETURN); // a running stage cannot be left
+    Key(VK_ESCAPE);
+    EXPECT_EQ(form->GameState, gsPlaying);
+    PassStartMessages();
+    RunUntilStageEnds();
+    ASSERT_EQ(form->GameState, gsCleared);
+    Key(VK_ESCAPE);
+    Key(VK_LEFT);
+    EXPECT_EQ(form->GameState, gsCleared);
+    EXPECT_EQ(form->Stage, 2);
+    Key(VK_RETURN); // the next stage, on a new layout
+    EXPECT_EQ(form->GameState, gsPlaying);
+    EXPECT_EQ(form->Lbl_Stage.Caption, "Stage 2");
+}
+
+// Whole runs from the title back to the title.
+TEST_F(GameFlow, GivingUpWithNoScoreReturnsToTheTitleUnranked) {
+    MakeForm(StraightToGoal);
+    form->Score = 0;
+    Key(VK_RETURN);
+    Keys(VK_UP, 5);
+    PassStartMessages();
+    RunUntilStageEnds();
+    ASSERT_EQ(form->GameState, gsFailed);
+    Key(VK_RETURN); // retry, then fail again
+    Keys(VK_DOWN, 4);
+    PassStartMessages();
+    RunUntilStageEnds();
+    ASSERT_EQ(form->GameState, gsFailed);
+    Key(VK_ESCAPE);
+    EXPECT_EQ(form->GameState, gsTitle);
+    EXPECT_EQ(form->RankIndex, 5);
+    for (const TScoreRank& r : ScoreRanks)
+        EXPECT_EQ(r, TScoreRank{});
+    EXPECT_EQ(form->Stage, 1);
+}
+
+TEST_F(GameFlow, ClearingTheFinalStageLeadsToNameEntryAndTheRanking) {
+    LastStage = 1;
+    MakeForm(StraightToGoal);
+    LastStage = 1;
+    Key(VK_RETURN);
+    PassStartMessages();
+    RunUntilStageEnds();
+    ASSERT_EQ(form->GameState, gsAllCleared);
+    EXPECT_EQ(Message().rfind("\r\nLast Stage Clear!\r\nScore 0 -> ", 0), 0u);
+    const std::int32_t score = form->Score;
+    EXPECT_GT(score, 100);
+    Key(VK_ESCAPE); // nothing
+    EXPECT_EQ(form->GameState, gsAllCleared);
+    Key(VK_RETURN);
+    ASSERT_EQ(form->GameState, gsNameEntry);
+    EXPECT_EQ(form->RankIndex, 0);
+    EXPECT_EQ(form->Lbl_Rank1.Font.Color, clRed);
+    // AAA becomes "BZ@": Down on place 1, Up past the space on place 2, Up on place 3.
+    Key(VK_DOWN); // B
+    Key(VK_RIGHT);
+    Keys(VK_UP, 34); // A(65) - 34 = 31 -> wraps to Z
+    Key(VK_RIGHT);
+    Key(VK_UP); // @
+    EXPECT_EQ(form->Lbl_Name.Caption, "BZ@");
+    Key(VK_RETURN);
+    EXPECT_EQ(form->GameState, gsTitle);
+    EXPECT_EQ(LastName, "BZ@");
+    EXPECT_EQ(ScoreRanks[0], (TScoreRank{score, "BZ@", 1, 1, mdNormal}));
+    EXPECT_EQ(form->Score, 0);
+    EXPECT_EQ(form->Lbl_Score.Caption,
+              "Score " + std::to_string(score)); // shown until the next stage
+}
+
+TEST_F(GameFlow, AGoalInTheTickTheTimeRunsOutEndsTheRunAsAClear) {
+    LastStage = 1;
+    GameTime = 5;
+    Interval = 1000;
+    MakeForm(StraightToGoal);
+    LastStage = 1;
+    GameTime = 5;
+    Interval = 1000;
+    Key(VK_RETURN);
+    Keys(VK_RIGHT, 119); // 120 px a tick: the fifth tick reaches the goal
+    PassStartMessages();
+    RunUntilStageEnds();
+    EXPECT_EQ(form->GameState, gsAllCleared);
+    EXPECT_EQ(form->Score, 1000 / 100 + 100);
+    EXPECT_EQ(form->RestTime, 1000);
+}
+
+// Closing the window saves the settings: a run in progress is lost, while a
+// ranked run in name entry keeps its entry with an empty name.
+TEST_F(GameFlow, ClosingMidStageOrDuringNameEntrySavesWhatTheGameHolds) {
+    struct Case {
+        bool inNameEntry;
+    };
+    for (const Case c : {Case{false}, Case{true}}) {
+        ResetSettingsToDefaults();
+        std::filesystem::remove(dir / "Mirelvon.ini");
+        MakeForm(StraightToGoal);
+        LastStage = c.inNameEntry ? 1 : 30;
+        Key(VK_RETURN);
+        PassStartMessages();
+        RunUntilStageEnds();
+        const std::int32_t score = form->Score;
+        ASSERT_GT(score, 0);
+        Key(VK_RETURN); // the next stage, or the end of the run
+        ASSERT_EQ(form->GameState, c.inNameEntry ? gsNameEntry : gsPlaying);
+        Key(VK_DOWN); // an unfinished edit is not stored
+        form->FormDestroy();
+
+        ResetSettingsToDefaults();
+        EXPECT_EQ(LoadSettings(TSettingsPlace{dir, {}}), "");
+        EXPECT_EQ(LastStage, c.inNameEntry ? 1 : 30);
+        EXPECT_EQ(LastName, "AAA");
+        const TScoreRank expected =
+            c.inNameEntry ? TScoreRank{score, "", 1, 1, mdNormal} : TScoreRank{};
+        EXPECT_EQ(ScoreRanks[0], expected);
+        EXPECT_EQ(ScoreRanks[1], TScoreRank{});
+    }
+}
+
+} // namespace
+} // namespace mirelvon::test

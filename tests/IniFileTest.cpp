@@ -1,0 +1,182 @@
+// The settings file's format: the reading rules of the profile functions,
+// integers, and editing in place that keeps every line the game does not own.
+#include "records/IniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace mirelvon {
+namespace {
+
+// A byte string from a literal, NUL bytes included.
+template <std::size_t N> std::string Bytes(const char (&literal)[N]) {
+    return std::string(literal, N - 1);
+}
+
+struct TReadCase {
+    const char* What;
+    std::string File;
+    const char* Section;
+    const char* Key;
+    std::optional<std::string> Expected;
+};
+
+TEST(IniFile, ReadsValuesByTheProfileRules) {
+    const TReadCase cases[] = {
+        {"plain", "[Basic]\r\nLastStage=12\r\n", "Basic", "LastStage", "12"},
+        {"names ignore case", "[bASIC]\nlaststage=12\n", "Basic", "LastStage", "12"},
+        {"blanks around names and value", "  [ Basic ]  \n \t LastStage \t=  12 \t\r\n", "Basic",
+         "LastStage", "12"},
+        {"no line end at the end", "[Basic]\nLastStage=12", "Basic", "LastStage", "12"},
+        {"double quotes dropped", "[S]\nName=\" AB \"\n", "S", "Name", " AB "},
+        {"single quotes dropped", "[S]\nName='AB'\n", "S", "Name", "AB"},
+        {"only one pair of quotes", "[S]\nName=\"\"AB\"\"\n", "S", "Name", "\"AB\""},
+        {"quotes that do not match stay", "[S]\nName=\"AB'\n", "S", "Name", "\"AB'"},
+        {"a lone quote stays", "[S]\nName=\"\n", "S", "Name", "\""},
+        {"quotes must enclose the value", "[S]\nName=A\"B\"\n", "S", "Name", "A\"B\""},
+        {"present but empty", "[S]\nName=\n", "S", "Name", ""},
+        {"empty quotes", "[S]\nName=''\n", "S", "Name", ""},
+        {"equals sign inside the value", "[S]\nName=a=b\n", "S", "Name", "a=b"},
+        {"Shift-JIS bytes kept", "[S]\nName=\x82\x6c\x82\x72\xB1\n", "S", "Name",
+         "\x82\x6c\x82\x72\xB1"},
+        {"key absent", "[S]\nOther=1\n", "S", "Name", std::nullopt},
+        {"section absent", "[T]\nName=1\n", "S", "Name", std::nullopt},
+        {"key of the next section", "[S]\n[T]\nName=1\n", "S", "Name", std::nullopt},
+        {"key before any section", "Name=1\n[S]\n", "S", "Name", std::nullopt},
+        {"a comment is no key", "[S]\n;Name=1\n", "S", "Name", std::nullopt},
+        {"a header without bracket is no section", "[S\nName=1\n", "S", "Name", std::nullopt},
+        {"first key wins", "[S]\nName=1\nname=2\n", "S", "Name", "1"},
+        {"first section wins", "[S]\nA=1\n[T]\n[s]\nName=2\n", "S", "Name", std::nullopt},
+        {"byte-order mark before the first header", "\xEF\xBB\xBF[S]\nName=1\n", "S", "Name", "1"},
+        {"binary junk around", Bytes("\0\xFF[\x01\n[S]\n\xFE=\0\nName=7\n"), "S", "Name", "7"},
+    };
+    for (const TReadCase& c : cases) {
+        const TIniDocument ini(c.File);
+        EXPECT_EQ(ini.ReadValue(c.Section, c.Key), c.Expected) << c.What;
+    }
+}
+
+TEST(IniFile, ParsesIntegersInDecimalAndHex) {
+    const struct {
+        const char* Text;
+        std::optional<std::int32_t> Expected;
+    } cases[] = {
+        {"0", 0},
+        {"42", 42},
+        {"+7", 7},
+        {"-5", -5},
+        {"007", 7},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"$1F", 31},
+        {"$ff", 255},
+        {"x10", 16},
+        {"X10", 16},
+        {"0x10", 16},
+        {"0X7fffffff", 2147483647},
+        {"$FFFFFFFF", -1},
+        {"$000000000A", 10},
+        // Not a number, or not in 32 bits: nothing.
+        {"", std::nullopt},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"$100000000", std::nullopt},
+        {"$", std::nullopt},
+        {"0x", std::nullopt},
+        {"-", std::nullopt},
+        {"12a", std::nullopt},
+        {"1.5", std::nullopt},
+        {" 12", std::nullopt},
+        {"-$10", std::nullopt},
+        {"0x-1", std::nullopt},
+        {"$G", std::nullopt},
+        {"1e3", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseIniInteger(c.Text), c.Expected) << '"' << c.Text << '"';
+
+    // Through a file the value is trimmed and unquoted first.
+    const TIniDocument ini("[S]\nA= 0x1A \nB=\"$10\"\nC=ten\nD=\n");
+    EXPECT_EQ(ini.ReadInteger("S", "A", -1), 26);
+    EXPECT_EQ(ini.ReadInteger("S", "B", -1), 16);
+    EXPECT_EQ(ini.ReadInteger("S", "C", -1), -1);
+    EXPECT_EQ(ini.ReadInteger("S", "D", -1), -1);
+    EXPECT_EQ(ini.ReadInteger("S", "E", -1), -1);
+}
+
+TEST(IniFile, UnchangedFileComesOutByteForByte) {
+    const std::string files[] = {
+        "",
+        "\n",
+        "[S]\r\nA=1\r\n",
+        "[S]\nA=1",
+        "; comment\n\n[S]\r\n  a = 1 \n\r\r\n\r\nlone\rcr\n",
+        "\xEF\xBB\xBF[S]\nA=1\n",
+        Bytes("\0\x01\xFF\xFE\n\n\r\n[\0]=\0"),
+    };
+    for (const std::string& f : files)
+        EXPECT_EQ(TIniDocument(f).Text(), f);
+}
+
+TEST(IniFile, NewFileHasSectionsAndKeysInTheOrderWritten) {
+    TIniDocument ini;
+    ini.WriteString("Head", "Name", "Mirelvon File");
+    ini.WriteInteger("Basic", "LastStage", 30);
+    ini.WriteString("Head", "Version", "1.03");
+    ini.WriteString("Basic", "LastName", "");
+    EXPECT_EQ(ini.Text(), "[Head]\r\nName=Mirelvon File\r\nVersion=1.03\r\n"
+                          "\r\n"
+                          "[Basic]\r\nLastStage=30\r\nLastName=\r\n");
+}
+
+TEST(IniFile, EditingInPlaceKeepsEverythingElse) {
+    // LF line ends, comments, odd spacing and case, an unknown section and
+    // key, a duplicate key, and no line end at the very end.
+    const std::string before = "; my notes\n"
+                               "\n"
+                               "[basic]\n"
+                               "  laststage = 7 \n"
+                               "Color=red\n"
+                               "LastStage=99\n"
+                               "; about the ranking\n"
+                               "\n"
+                               "[Mine]\n"
+                               "x=1";
+    TIniDocument ini(before);
+    ini.WriteInteger("Basic", "LastStage", 30); // rewritten where it stands
+    ini.WriteInteger("Basic", "GameTime", 60);  // after the section's last key
+    ini.WriteString("Score0", "Name", "ABC");   // a new section at the end
+    ini.WriteInteger("Mine", "Added", 5);       // into a section without a line end
+    EXPECT_EQ(ini.Text(), "; my notes\n"
+                          "\n"
+                          "[basic]\n"
+                          "LastStage=30\n"
+                          "Color=red\n"
+                          "LastStage=99\n"
+                          "GameTime=60\n"
+                          "; about the ranking\n"
+                          "\n"
+                          "[Mine]\n"
+                          "x=1\n"
+                          "Added=5\n"
+                          "\n"
+                          "[Score0]\n"
+                          "Name=ABC\n");
+    EXPECT_EQ(ini.ReadInteger("BASIC", "laststage", 0), 30);
+    EXPECT_EQ(ini.ReadString("Score0", "Name", ""), "ABC");
+}
+
+TEST(IniFile, AValueIsOneLine) {
+    TIniDocument ini;
+    ini.WriteString("S", "Name", "AB\nC=1\n[T]");
+    ini.WriteString("S", "Other", "x\ry");
+    EXPECT_EQ(ini.Text(), "[S]\r\nName=AB\r\nOther=x\ry\r\n");
+    EXPECT_EQ(ini.ReadValue("S", "C"), std::nullopt);
+    EXPECT_EQ(ini.ReadValue("S", "Other"), "x\ry");
+}
+
+} // namespace
+} // namespace mirelvon

@@ -1,0 +1,147 @@
+// The settings file's content: defaults, range corrections, what a new file
+// looks like, and a round trip that restores everything.
+#include "records/SettingsText.h"
+#include "records/Variables.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace mirelvon {
+namespace {
+
+class SettingsText : public ::testing::Test {
+  protected:
+    void SetUp() override { ResetSettingsToDefaults(); }
+    void TearDown() override { ResetSettingsToDefaults(); }
+};
+
+std::string DefaultFile() {
+    std::string f = "[Head]\r\nName=Mirelvon File\r\nVersion=1.03\r\n\r\n"
+                    "[Basic]\r\nLastStage=30\r\nGameTime=60\r\nLastName=AAA\r\nInterval=50\r\n";
+    for (int n = 0; n < 5; ++n)
+        f += "\r\n[Score" + std::to_string(n) +
+             "]\r\nScore=0\r\nName=\r\nStartStage=1\r\nLastStage=1\r\nMode=0\r\n";
+    return f;
+}
+
+TEST_F(SettingsText, ANewFileHoldsTheDefaultsInTableOrder) {
+    EXPECT_EQ(WriteSettingsText(""), DefaultFile());
+}
+
+TEST_F(SettingsText, MissingOrUnreadableValuesGiveDefaultsAndSettingsAreCorrected) {
+    const struct {
+        const char* Basic; // the lines of section Basic
+        std::int32_t LastStage, GameTime;
+        std::string LastName;
+        std::int32_t Interval;
+    } cases[] = {
+        {"", 30, 60, "AAA", 50},
+        // LastStage: missing gives 30, out of range gives 50.
+        {"LastStage=0", 50, 60, "AAA", 50},
+        {"LastStage=101", 50, 60, "AAA", 50},
+        {"LastStage=1", 1, 60, "AAA", 50},
+        {"LastStage=100", 100, 60, "AAA", 50},
+        {"LastStage=-3", 50, 60, "AAA", 50},
+        {"LastStage=", 30, 60, "AAA", 50},            // empty: the default, in range
+        {"LastStage=lots", 30, 60, "AAA", 50},        // not a number: the default
+        {"LastStage=99999999999", 30, 60, "AAA", 50}, // beyond 32 bits
+        {"GameTime=4", 30, 60, "AAA", 50},
+        {"GameTime=181", 30, 60, "AAA", 50},
+        {"GameTime=5", 30, 5, "AAA", 50},
+        {"GameTime=180", 30, 180, "AAA", 50},
+        // LastName: the default only when absent; cut to three places.
+        {"LastName=", 30, 60, "", 50},
+        {"LastName=ABCDE", 30, 60, "ABC", 50},
+        {"LastName=AB ", 30, 60, "AB", 50},
+        {"LastName=   ", 30, 60, "", 50},
+        {"LastName=\"AB \"", 30, 60, "AB ", 50},
+        {"LastName=\x82\x6c\x82\x72", 30, 60, "\x82\x6c\x82", 50},
+        // Interval is used as read.
+        {"Interval=0", 30, 60, "AAA", 0},
+        {"Interval=-20", 30, 60, "AAA", -20},
+        // Hex values.
+        {"LastStage=$4B\nGameTime=x5a\nInterval=0X10", 75, 90, "AAA", 16},
+        {"LastStage=0x64\nGameTime=$B5", 100, 60, "AAA", 50},
+    };
+    for (const auto& c : cases) {
+        ResetSettingsToDefaults();
+        LastStage = 7, GameTime = 7, LastName = "ZZZ", Interval = 7; // must all be overwritten
+        ReadSettingsText(std::string("[Basic]\n") + c.Basic + "\n");
+        EXPECT_EQ(LastStage, c.LastStage) << c.Basic;
+        EXPECT_EQ(GameTime, c.GameTime) << c.Basic;
+        EXPECT_EQ(LastName, c.LastName) << c.Basic;
+        EXPECT_EQ(Interval, c.Interval) << c.Basic;
+    }
+}
+
+TEST_F(SettingsText, RankingEntriesAreTakenAsRead) {
+    ScoreRanks[4] = {9, "X", 9, 9, 9}; // must be overwritten by defaults
+    ReadSettingsText("[score1]\nscore=$7FFFFFFF\nname= A&B \nstartstage=3\nlaststage=12\n"
+                     "mode=7\n[Score0]\nScore=-5\nName=\nMode=x\n[Score3]\nName=''\n");
+    EXPECT_EQ(ScoreRanks[0], (TScoreRank{-5, "", 1, 1, 0}));
+    EXPECT_EQ(ScoreRanks[1], (TScoreRank{2147483647, "A&B", 3, 12, 7}));
+    EXPECT_EQ(ScoreRanks[2], TScoreRank{});
+    EXPECT_EQ(ScoreRanks[3], TScoreRank{});
+    EXPECT_EQ(ScoreRanks[4], TScoreRank{});
+}
+
+TEST_F(SettingsText, ARoundTripRestoresEverything) {
+    LastStage = 100;
+    GameTime = 5;
+    LastName = "\x82\x6c!";
+    Interval = 0;
+    ScoreRanks = {TScoreRank{2147483647, "ABC", 1, 30, 4}, TScoreRank{15234, "&&", 2, 12, 2},
+                  TScoreRank{100, "\xB1\xB2\xB3", 100, 100, 7}, TScoreRank{0, "Z", 5, 5, 3},
+                  TScoreRank{-2147483647 - 1, "", -1, 0, -9}};
+    const auto lastName = LastName;
+    const auto ranks = ScoreRanks;
+    const std::string file = WriteSettingsText("");
+
+    ResetSettingsToDefaults();
+    ReadSettingsText(file);
+    EXPECT_EQ(LastStage, 100);
+    EXPECT_EQ(GameTime, 5);
+    EXPECT_EQ(LastName, lastName);
+    EXPECT_EQ(Interval, 0);
+    EXPECT_EQ(ScoreRanks, ranks);
+    // Writing what was read changes nothing.
+    EXPECT_EQ(WriteSettingsText(file), file);
+}
+
+TEST_F(SettingsText, UnknownLinesAreKept) {
+    const std::string before = "; written by hand\n"
+                               "[Basic]\n"
+                               "LastStage = 12 ; not a comment: the value is unreadable\n"
+                               "Sound=off\n"
+                               "\n"
+                               "[Extra]\n"
+                               "Key=Value\n";
+    ReadSettingsText(before);
+    EXPECT_EQ(LastStage, 30);
+    LastStage = 40;
+    const std::string after = WriteSettingsText(before);
+    ReadSettingsText(after);
+    EXPECT_EQ(LastStage, 40);
+    // The hand-written lines stay where they were; the game's own keys go
+    // into their section, and the sections it misses go to the end, with the
+    // file's own line ends.
+    const std::string kept = "; written by hand\n"
+                             "[Basic]\n"
+                             "LastStage=40\n"
+                             "Sound=off\n"
+                             "GameTime=60\n"
+                             "LastName=AAA\n"
+                             "Interval=50\n"
+                             "\n"
+                             "[Extra]\n"
+                             "Key=Value\n"
+                             "\n"
+                             "[Head]\n"
+                             "Name=Mirelvon File\n";
+    EXPECT_EQ(after.substr(0, kept.size()), kept);
+    EXPECT_EQ(after.find('\r'), std::string::npos);
+}
+
+} // namespace
+} // namespace mirelvon
