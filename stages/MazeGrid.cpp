@@ -1,7 +1,10 @@
 // The maze grid and its depth-first carver.
 #include "stages/MazeGrid.h"
 
+#include "core/GameRandom.h"
+
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -80,15 +83,13 @@ struct TDigFrame {
 };
 constexpr std::uint32_t NothingUntried = 1;
 
-} // namespace
-
-void TMazeGrid::MazeDig(std::int32_t x, std::int32_t y, IRandom& random) {
-    if (!Inside(x, y))
-        throw std::out_of_range("maze carving starts at (" + std::to_string(x) + ", " +
-                                std::to_string(y) + "), outside the " + std::to_string(mazeCols_) +
-                                " x " + std::to_string(mazeRows_) + " grid");
-    std::int32_t* const cells = mazeCells_.data();
-    const std::int32_t stride = Stride();
+// The carving itself, for any source of numbers. The game's own source is
+// final, so with it the draws can be inlined; any other (a scripted one in
+// the tests) is called through the interface, with the same calls in the
+// same order.
+template <class TSource>
+void Dig(std::int32_t* const cells, const std::int32_t stride, std::int32_t cell,
+         std::size_t cellCount, TSource& random) {
     // Per direction (up, right, down, left): the step to the neighbour, the
     // step to the cell that records the passage (the lower or right-hand
     // one of the pair), and the flag it records.
@@ -98,18 +99,18 @@ void TMazeGrid::MazeDig(std::int32_t x, std::int32_t y, IRandom& random) {
 
     // The path holds the cells between the start and the current one, each
     // with the directions it has yet to try; it never holds more than one
-    // frame per cell.
-    std::vector<TDigFrame> path(static_cast<std::size_t>(mazeCols_) * mazeRows_);
+    // frame per cell, and every frame is written before it is read.
+    const std::unique_ptr<TDigFrame[]> path(new TDigFrame[cellCount]);
     std::size_t depth = 0;
 
     // Entering a cell: mark it, draw its four keys in direction order, and
     // return the directions to try, sorted by them.
-    auto enter = [&](std::int32_t cell) -> std::uint32_t {
-        cells[cell] |= mzVisited;
-        const std::int32_t open = ((cells[cell + step[0]] & mzVisited) == 0) |
-                                  ((cells[cell + step[1]] & mzVisited) == 0) << 1 |
-                                  ((cells[cell + step[2]] & mzVisited) == 0) << 2 |
-                                  ((cells[cell + step[3]] & mzVisited) == 0) << 3;
+    auto enter = [&](std::int32_t at) -> std::uint32_t {
+        cells[at] |= mzVisited;
+        const std::int32_t open = ((cells[at + step[0]] & mzVisited) == 0) |
+                                  ((cells[at + step[1]] & mzVisited) == 0) << 1 |
+                                  ((cells[at + step[2]] & mzVisited) == 0) << 2 |
+                                  ((cells[at + step[3]] & mzVisited) == 0) << 3;
         const std::int32_t k0 = random.Random(100);
         const std::int32_t k1 = random.Random(100);
         const std::int32_t k2 = random.Random(100);
@@ -121,7 +122,6 @@ void TMazeGrid::MazeDig(std::int32_t x, std::int32_t y, IRandom& random) {
         return TryTable[static_cast<std::size_t>(r0 | r1 << 2 | r2 << 4 | r3 << 6 | open << 8)];
     };
 
-    std::int32_t cell = static_cast<std::int32_t>(Index(x, y));
     std::uint32_t untried = enter(cell);
     for (;;) {
         if (untried == NothingUntried) { // back to the cell we came from
@@ -143,6 +143,21 @@ void TMazeGrid::MazeDig(std::int32_t x, std::int32_t y, IRandom& random) {
             untried = enter(next);
         }
     }
+}
+
+} // namespace
+
+void TMazeGrid::MazeDig(std::int32_t x, std::int32_t y, IRandom& random) {
+    if (!Inside(x, y))
+        throw std::out_of_range("maze carving starts at (" + std::to_string(x) + ", " +
+                                std::to_string(y) + "), outside the " + std::to_string(mazeCols_) +
+                                " x " + std::to_string(mazeRows_) + " grid");
+    const std::int32_t start = static_cast<std::int32_t>(Index(x, y));
+    const std::size_t cellCount = static_cast<std::size_t>(mazeCols_) * mazeRows_;
+    if (auto* own = dynamic_cast<TGameRandom*>(&random))
+        Dig(mazeCells_.data(), Stride(), start, cellCount, *own);
+    else
+        Dig(mazeCells_.data(), Stride(), start, cellCount, random);
 }
 
 } // namespace mirelvon
