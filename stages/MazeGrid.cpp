@@ -103,14 +103,14 @@ void Dig(std::int32_t* const cells, const std::int32_t stride, std::int32_t cell
     const std::unique_ptr<TDigFrame[]> path(new TDigFrame[cellCount]);
     std::size_t depth = 0;
 
-    // Entering a cell: mark it, draw its four keys in direction order, and
-    // return the directions to try, sorted by them.
-    auto enter = [&](std::int32_t at) -> std::uint32_t {
-        cells[at] |= mzVisited;
-        const std::int32_t open = ((cells[at + step[0]] & mzVisited) == 0) |
-                                  ((cells[at + step[1]] & mzVisited) == 0) << 1 |
-                                  ((cells[at + step[2]] & mzVisited) == 0) << 2 |
-                                  ((cells[at + step[3]] & mzVisited) == 0) << 3;
+    for (;;) {
+        // Entering a cell: mark it, draw its four keys in direction order,
+        // and take the directions to try, sorted by them.
+        cells[cell] |= mzVisited;
+        const std::int32_t open = ((cells[cell + step[0]] & mzVisited) == 0) |
+                                  ((cells[cell + step[1]] & mzVisited) == 0) << 1 |
+                                  ((cells[cell + step[2]] & mzVisited) == 0) << 2 |
+                                  ((cells[cell + step[3]] & mzVisited) == 0) << 3;
         const std::int32_t k0 = random.Random(100);
         const std::int32_t k1 = random.Random(100);
         const std::int32_t k2 = random.Random(100);
@@ -119,29 +119,43 @@ void Dig(std::int32_t* const cells, const std::int32_t stride, std::int32_t cell
         const std::int32_t r1 = (k0 < k1) + (k2 < k1) + (k3 < k1);
         const std::int32_t r2 = (k0 < k2) + (k1 < k2) + (k3 < k2);
         const std::int32_t r3 = (k0 < k3) + (k1 < k3) + (k2 < k3);
-        return TryTable[static_cast<std::size_t>(r0 | r1 << 2 | r2 << 4 | r3 << 6 | open << 8)];
-    };
+        std::uint32_t untried =
+            TryTable[static_cast<std::size_t>(r0 | r1 << 2 | r2 << 4 | r3 << 6 | open << 8)];
 
-    std::uint32_t untried = enter(cell);
-    for (;;) {
-        if (untried == NothingUntried) { // back to the cell we came from
-            if (depth == 0) break;
-            --depth;
-            cell = path[depth].Cell;
-            untried = path[depth].Untried;
-            continue;
+        std::uint32_t dir = 0;
+        std::int32_t next = 0;
+        if (untried != NothingUntried) {
+            // The first direction on the list was unvisited when the cell was
+            // entered, and nothing has been carved since: no need to test it.
+            dir = untried & 3u;
+            untried >>= 2;
+            next = cell + step[dir];
+        } else {
+            // A dead end: back along the path to the nearest cell with a
+            // neighbour still unvisited when its turn comes (a direction tried
+            // earlier may meanwhile have carved it).
+            for (bool found = false; !found;) {
+                if (depth == 0) return;
+                --depth;
+                cell = path[depth].Cell;
+                untried = path[depth].Untried;
+                while (untried != NothingUntried) {
+                    dir = untried & 3u;
+                    untried >>= 2;
+                    next = cell + step[dir];
+                    if ((cells[next] & mzVisited) == 0) {
+                        found = true;
+                        break;
+                    }
+                }
+            }
         }
-        // The neighbour is tested when its turn comes: a direction tried
-        // earlier may meanwhile have carved it.
-        const std::uint32_t dir = untried & 3u;
-        untried >>= 2;
-        const std::int32_t next = cell + step[dir];
-        if ((cells[next] & mzVisited) == 0) {
-            cells[cell + recordStep[dir]] |= recordFlag[dir];
-            path[depth++] = {cell, untried};
-            cell = next;
-            untried = enter(next);
-        }
+        // Carve the passage and go on. A cell with nothing left to try is
+        // not kept on the path: going back it would only be passed over.
+        cells[cell + recordStep[dir]] |= recordFlag[dir];
+        path[depth] = {cell, untried};
+        depth += untried != NothingUntried;
+        cell = next;
     }
 }
 
@@ -154,9 +168,12 @@ void TMazeGrid::MazeDig(std::int32_t x, std::int32_t y, IRandom& random) {
                                 " x " + std::to_string(mazeRows_) + " grid");
     const std::int32_t start = static_cast<std::int32_t>(Index(x, y));
     const std::size_t cellCount = static_cast<std::size_t>(mazeCols_) * mazeRows_;
-    if (auto* own = dynamic_cast<TGameRandom*>(&random))
-        Dig(mazeCells_.data(), Stride(), start, cellCount, *own);
-    else
+    if (auto* own = dynamic_cast<TGameRandom*>(&random)) {
+        // A copy the compiler may keep in registers, handed back afterwards.
+        TGameRandom local = *own;
+        Dig(mazeCells_.data(), Stride(), start, cellCount, local);
+        *own = local;
+    } else
         Dig(mazeCells_.data(), Stride(), start, cellCount, random);
 }
 
