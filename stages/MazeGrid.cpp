@@ -88,8 +88,8 @@ constexpr std::uint32_t NothingUntried = 1;
 // the tests) is called through the interface, with the same calls in the
 // same order.
 template <class TSource>
-void Dig(std::int32_t* const cells, const std::int32_t stride, std::int32_t cell,
-         std::size_t cellCount, TSource& random) {
+void Dig(std::int32_t* const cells, std::size_t paddedCount, const std::int32_t stride,
+         std::int32_t cell, std::size_t cellCount, TSource& random) {
     // Per direction (up, right, down, left): the step to the neighbour, the
     // step to the cell that records the passage (the lower or right-hand
     // one of the pair), and the flag it records.
@@ -103,14 +103,29 @@ void Dig(std::int32_t* const cells, const std::int32_t stride, std::int32_t cell
     const std::unique_ptr<TDigFrame[]> path(new TDigFrame[cellCount]);
     std::size_t depth = 0;
 
+    // While carving, whether a cell has been visited is kept apart from its
+    // passages: the next cell's neighbours are then read without waiting
+    // for the passage just recorded. The marks join the cells at the end.
+    const std::unique_ptr<std::uint8_t[]> seenCells(new std::uint8_t[paddedCount]);
+    std::uint8_t* const seen = seenCells.get();
+    for (std::size_t k = 0; k < paddedCount; ++k)
+        seen[k] = static_cast<std::uint8_t>((cells[k] & mzVisited) != 0);
+    struct TJoinMarks { // also when a source of numbers gives up midway
+        std::int32_t* Cells;
+        const std::uint8_t* Seen;
+        std::size_t Count;
+        ~TJoinMarks() {
+            for (std::size_t k = 0; k < Count; ++k)
+                Cells[k] |= Seen[k] != 0 ? mzVisited : 0;
+        }
+    } join{cells, seen, paddedCount};
+
     for (;;) {
         // Entering a cell: mark it, draw its four keys in direction order,
         // and take the directions to try, sorted by them.
-        cells[cell] |= mzVisited;
-        const std::int32_t open = ((cells[cell + step[0]] & mzVisited) == 0) |
-                                  ((cells[cell + step[1]] & mzVisited) == 0) << 1 |
-                                  ((cells[cell + step[2]] & mzVisited) == 0) << 2 |
-                                  ((cells[cell + step[3]] & mzVisited) == 0) << 3;
+        seen[cell] = 1;
+        const std::int32_t open = (seen[cell + step[0]] ^ 1) | (seen[cell + step[1]] ^ 1) << 1 |
+                                  (seen[cell + step[2]] ^ 1) << 2 | (seen[cell + step[3]] ^ 1) << 3;
         const std::int32_t k0 = random.Random(100);
         const std::int32_t k1 = random.Random(100);
         const std::int32_t k2 = random.Random(100);
@@ -143,7 +158,7 @@ void Dig(std::int32_t* const cells, const std::int32_t stride, std::int32_t cell
                     dir = untried & 3u;
                     untried >>= 2;
                     next = cell + step[dir];
-                    if ((cells[next] & mzVisited) == 0) {
+                    if (seen[next] == 0) {
                         found = true;
                         break;
                     }
@@ -171,10 +186,10 @@ void TMazeGrid::MazeDig(std::int32_t x, std::int32_t y, IRandom& random) {
     if (auto* own = dynamic_cast<TGameRandom*>(&random)) {
         // A copy the compiler may keep in registers, handed back afterwards.
         TGameRandom local = *own;
-        Dig(mazeCells_.data(), Stride(), start, cellCount, local);
+        Dig(mazeCells_.data(), mazeCells_.size(), Stride(), start, cellCount, local);
         *own = local;
     } else
-        Dig(mazeCells_.data(), Stride(), start, cellCount, random);
+        Dig(mazeCells_.data(), mazeCells_.size(), Stride(), start, cellCount, random);
 }
 
 } // namespace mirelvon
