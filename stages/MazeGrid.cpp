@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 namespace mirelvon {
 
@@ -110,20 +111,14 @@ void Dig(std::int32_t* const cells, std::size_t paddedCount, const std::int32_t 
     std::uint8_t* const seen = seenCells.get();
     for (std::size_t k = 0; k < paddedCount; ++k)
         seen[k] = static_cast<std::uint8_t>((cells[k] & mzVisited) != 0);
-    struct TJoinMarks { // also when a source of numbers gives up midway
-        std::int32_t* Cells;
-        const std::uint8_t* Seen;
-        std::size_t Count;
-        ~TJoinMarks() {
-            for (std::size_t k = 0; k < Count; ++k)
-                Cells[k] |= Seen[k] != 0 ? mzVisited : 0;
-        }
-    } join{cells, seen, paddedCount};
 
     for (;;) {
         // Entering a cell: mark it, draw its four keys in direction order,
         // and take the directions to try, sorted by them.
         seen[cell] = 1;
+        // Any other source may look at the grid while it draws (the tests'
+        // recorders do): it sees each cell marked the moment it is entered.
+        if constexpr (!std::is_same_v<TSource, TGameRandom>) cells[cell] |= mzVisited;
         const std::int32_t open = (seen[cell + step[0]] ^ 1) | (seen[cell + step[1]] ^ 1) << 1 |
                                   (seen[cell + step[2]] ^ 1) << 2 | (seen[cell + step[3]] ^ 1) << 3;
         const std::int32_t k0 = random.Random(100);
@@ -150,7 +145,11 @@ void Dig(std::int32_t* const cells, std::size_t paddedCount, const std::int32_t 
             // neighbour still unvisited when its turn comes (a direction tried
             // earlier may meanwhile have carved it).
             for (bool found = false; !found;) {
-                if (depth == 0) return;
+                if (depth == 0) {
+                    for (std::size_t k = 0; k < paddedCount; ++k)
+                        cells[k] |= seen[k] != 0 ? mzVisited : 0;
+                    return;
+                }
                 --depth;
                 cell = path[depth].Cell;
                 untried = path[depth].Untried;
