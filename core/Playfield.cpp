@@ -79,6 +79,12 @@ void TPlayfield::PaintRow(std::int32_t y, std::span<const std::uint64_t> bits, T
     std::size_t x = 0;
     for (; x + 64 <= width; x += 64) {
         const std::uint64_t word = bits[x / 64];
+        if (word == 0 || word == ~std::uint64_t{0}) { // open floor, or a long wall
+            const TLanes v = word == 0 ? paperLanes : paperLanes ^ flipLanes;
+            for (std::size_t g = 0; g < 64; g += 4)
+                std::memcpy(row + x + g, &v, sizeof v);
+            continue;
+        }
         for (std::size_t g = 0; g < 64; g += 4) {
             TLanes m;
             std::memcpy(&m, lanes[word >> g & 15].data(), sizeof m);
