@@ -2,7 +2,9 @@
 #include "core/Playfield.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -45,8 +47,54 @@ void TPlayfield::FillRect(std::int32_t left, std::int32_t top, std::int32_t righ
     const std::size_t w = static_cast<std::size_t>(right - left);
     TColor* row = pixels_.data() + Index(left, top);
     for (std::int32_t y = top; y < bottom; ++y, row += width_)
-        for (std::size_t i = 0; i < w; ++i) row[i] = c;
+        for (std::size_t i = 0; i < w; ++i)
+            row[i] = c;
     MarkDirty(left, top, right, bottom);
+}
+
+void TPlayfield::PaintRow(std::int32_t y, std::span<const std::uint64_t> bits, TColor ink,
+                          TColor paper) {
+    if (y < 0 || y >= height_)
+        throw std::out_of_range("row " + std::to_string(y) + " outside the playfield");
+    const std::size_t words = (static_cast<std::size_t>(width_) + 63) / 64;
+    if (bits.size() < words)
+        throw std::invalid_argument("a row of " + std::to_string(bits.size()) +
+                                    " bit words cannot cover " + std::to_string(width_) +
+                                    " pixels");
+    // A whole row at once: the layouts with many short walls draw their
+    // picture row by row from bits instead of stroke by stroke. Four pixels
+    // are painted together, their bits looked up as four lane masks.
+    using TLanes = TColor __attribute__((vector_size(16)));
+    static constexpr auto lanes = [] {
+        std::array<std::array<TColor, 4>, 16> t{};
+        for (std::size_t n = 0; n < 16; ++n)
+            for (std::size_t k = 0; k < 4; ++k)
+                t[n][k] = (n >> k & 1) != 0 ? ~TColor{0} : 0;
+        return t;
+    }();
+    TColor* row = pixels_.data() + Index(0, y);
+    const TLanes paperLanes = {paper, paper, paper, paper};
+    const TLanes flipLanes = paperLanes ^ TLanes { ink, ink, ink, ink };
+    const std::size_t width = static_cast<std::size_t>(width_);
+    std::size_t x = 0;
+    for (; x + 64 <= width; x += 64) {
+        const std::uint64_t word = bits[x / 64];
+        if (word == 0 || word == ~std::uint64_t{0}) { // open floor, or a long wall
+            const TLanes v = word == 0 ? paperLanes : paperLanes ^ flipLanes;
+            for (std::size_t g = 0; g < 64; g += 4)
+                std::memcpy(row + x + g, &v, sizeof v);
+            continue;
+        }
+        for (std::size_t g = 0; g < 64; g += 4) {
+            TLanes m;
+            std::memcpy(&m, lanes[word >> g & 15].data(), sizeof m);
+            const TLanes v = paperLanes ^ (flipLanes & m);
+            std::memcpy(row + x + g, &v, sizeof v);
+        }
+    }
+    for (; x < width; ++x)
+        row[x] = (bits[x / 64] >> (x % 64) & 1) != 0 ? ink : paper;
+    MarkDirty(0, y, width_, y + 1);
 }
 
 void TPlayfield::FrameAndFill() {

@@ -6,6 +6,7 @@
 #include "core/Types.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace mirelvon {
@@ -17,7 +18,7 @@ struct TRect {
 };
 
 class TPlayfield {
-public:
+  public:
     TPlayfield() = default;
     TPlayfield(std::int32_t width, std::int32_t height) { SetSize(width, height); }
 
@@ -57,6 +58,13 @@ public:
     void FillRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
                   TColor c);
 
+    // Paints the whole of row y from a row of bits: pixel x takes ink where
+    // bit x % 64 of bits[x / 64] is set and paper elsewhere. bits must cover
+    // the row (at least (Width + 63) / 64 words); bits past the right edge are
+    // ignored. A row outside the raster raises std::out_of_range and a short
+    // row of bits std::invalid_argument, drawing nothing.
+    void PaintRow(std::int32_t y, std::span<const std::uint64_t> bits, TColor ink, TColor paper);
+
     // Makes this picture an exact copy (size and every pixel) of source.
     void CopyFrom(const TPlayfield& source);
 
@@ -70,7 +78,7 @@ public:
     }
     const TRect& Dirty() const { return dirty_; }
 
-private:
+  private:
     std::size_t Index(std::int32_t x, std::int32_t y) const {
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
                static_cast<std::size_t>(x);
@@ -85,6 +93,8 @@ private:
 };
 
 // Copies the source picture into the target (size and every pixel).
-inline void CopyPicture(const TPlayfield& source, TPlayfield& target) { target.CopyFrom(source); }
+inline void CopyPicture(const TPlayfield& source, TPlayfield& target) {
+    target.CopyFrom(source);
+}
 
 } // namespace mirelvon

@@ -30,8 +30,6 @@ TPoint BuildCross(TPlayfield& field, IRandom& random, std::int32_t stage) {
         for (std::int32_t j = 0; j < rows; ++j)
             arm(i, j) = static_cast<std::uint8_t>(random.Random(30) % 3);
 
-    field.FrameAndFill();
-
     // A pillar's column depends only on i and its row only on j.
     std::vector<std::int32_t> pillarX(static_cast<std::size_t>(cols));
     std::vector<std::int32_t> pillarY(static_cast<std::size_t>(rows));
@@ -41,37 +39,46 @@ TPoint BuildCross(TPlayfield& field, IRandom& random, std::int32_t stage) {
         pillarY[j] = Trunc32(d * Ext(j + 1));
     const std::int32_t armAcross = Trunc32(e), armAlong = Trunc32(d);
 
-    // Each pillar's arm runs one spacing from the pillar in its direction.
-    // All arms are red and nothing else is drawn among them, so arms that
-    // meet along a row or a column are drawn as one stroke. The arms are
-    // first gathered as bits: per row those lying across it, per column
-    // those lying along it.
+    // Each pillar's arm runs one spacing from the pillar in its direction,
+    // all red over the white floor inside the frame. In a row of pillars the
+    // arms lying across it cover the same three pixel rows, those standing
+    // up the same rows above it and those hanging down the same rows below,
+    // so each row of pillars is gathered as three lines of bits and the
+    // picture is painted once, row by row, at the end. Where a column's arms lie along a line
+    // depends on the column alone.
+    //
+    // When the columns are less than a pixel apart an arm lying across is no
+    // longer than a point, which the pen draws as a dot: three pixels
+    // across, one high, like an arm standing up or hanging down.
     constexpr std::uint8_t up = 0, right = 1, down = 2, left = 3;
-    TWallBits across(rows, cols), along(cols, rows);
-    for (std::int32_t i = 0; i < cols; ++i)
-        for (std::int32_t j = 0; j < rows; ++j) {
-            const std::uint8_t a = arm(i, j);
-            across.Set(j, i, a == right || a == left);
-            along.Set(i, j, a == up || a == down);
-        }
-    for (std::int32_t j = 0; j < rows; ++j) {
-        TWallRuns strokes(field, /*horizontal=*/true, pillarY[j]);
-        across.ForEach(j, [&](std::int32_t i) {
-            const std::int32_t x = pillarX[i];
-            const std::uint8_t a = arm(i, j);
-            strokes.Add(x - (a == left) * armAcross, x + (a == right) * armAcross);
-        });
-        strokes.Flush();
-    }
+    TWallPicture picture(field);
+    const bool dotArms = armAcross == 0;
+    const std::int32_t acrossHalf = dotArms ? 0 : 1;
+    std::vector<TSpan> stemAt(static_cast<std::size_t>(cols)), leftAt(stemAt), rightAt(stemAt);
     for (std::int32_t i = 0; i < cols; ++i) {
-        TWallRuns strokes(field, /*horizontal=*/false, pillarX[i]);
-        along.ForEach(i, [&](std::int32_t j) {
-            const std::int32_t y = pillarY[j];
-            const std::uint8_t a = arm(i, j);
-            strokes.Add(y - (a == up) * armAlong, y + (a == down) * armAlong);
-        });
-        strokes.Flush();
+        const std::int32_t x = pillarX[i];
+        stemAt[i] = picture.Span(x - 1, x + 1);
+        leftAt[i] = dotArms ? stemAt[i] : picture.Span(x - armAcross, x);
+        rightAt[i] = dotArms ? stemAt[i] : picture.Span(x, x + armAcross);
     }
+    TWallLine across = picture.Line(), ups = picture.Line(), downs = picture.Line();
+    for (std::int32_t j = 0; j < rows; ++j) {
+        const std::int32_t y = pillarY[j];
+        for (std::int32_t i = 0; i < cols; ++i) {
+            const std::uint8_t a = arm(i, j);
+            across.MarkWhen(leftAt[i], a == left);
+            across.MarkWhen(rightAt[i], a == right);
+            ups.MarkWhen(stemAt[i], a == up);
+            downs.MarkWhen(stemAt[i], a == down);
+        }
+        picture.Lay(across, y - acrossHalf, y + acrossHalf);
+        picture.Lay(ups, y - armAlong, y);
+        picture.Lay(downs, y, y + armAlong);
+        across.Clear();
+        ups.Clear();
+        downs.Clear();
+    }
+    picture.Paint(field);
 
     // The goal is the right end of one of the R + 1 lanes between the pillar
     // rows and the frame; the start the middle of a lane drawn independently.

@@ -1,6 +1,6 @@
 // Small helpers the layout builders share: extended-precision geometry cut to
-// pixel coordinates, the goal stretch, walls gathered as bits and drawn as
-// joined strokes, and the check that a build can start.
+// pixel coordinates, the goal stretch, walls gathered as bits and painted
+// row by row, and the check that a build can start.
 #pragma once
 
 #include "core/Arith.h"
@@ -9,8 +9,8 @@
 #include "core/Types.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -33,77 +33,112 @@ inline void DrawGoal(TPlayfield& field, std::int32_t g0, std::int32_t g1) {
     field.Line({field.Width() - 1, g0}, {field.Width() - 1, g1}, clLime);
 }
 
-// Red wall segments along one row (horizontal) or one column (vertical),
-// given in any order along it. Segments that touch or overlap are drawn as
-// one stroke: a pen three pixels wide leaves exactly the same pixels, in
-// fewer strokes. Only for walls that nothing else is drawn between: all red.
-class TWallRuns {
-  public:
-    TWallRuns(TPlayfield& field, bool horizontal, std::int32_t at)
-        : field_(field), horizontal_(horizontal), at_(at) {}
-
-    void Add(std::int32_t from, std::int32_t to) {
-        if (from > to) std::swap(from, to);
-        if (from == to) { // a dot is drawn as a dot, never joined to a stroke
-            Stroke(from, to);
-            return;
-        }
-        if (open_ && from <= end_ + 1 && to >= start_ - 1) {
-            start_ = std::min(start_, from);
-            end_ = std::max(end_, to);
-            return;
-        }
-        Flush();
-        open_ = true;
-        start_ = from;
-        end_ = to;
-    }
-
-    void Flush() {
-        if (open_) Stroke(start_, end_);
-        open_ = false;
-    }
-
-  private:
-    void Stroke(std::int32_t from, std::int32_t to) {
-        if (horizontal_)
-            field_.Line({from, at_}, {to, at_}, clRed);
-        else
-            field_.Line({at_, from}, {at_, to}, clRed);
-    }
-
-    TPlayfield& field_;
-    bool horizontal_;
-    std::int32_t at_;
-    bool open_ = false;
-    std::int32_t start_ = 0, end_ = 0;
+// A stretch of pixels from..to along a pixel row, cut to the raster and
+// prepared as bits: Head goes into word First, every word between First and
+// Last is full, and Tail goes into word Last. A stretch within one word has
+// no Tail (Last is First + 1), and one entirely outside the raster no bits.
+struct TSpan {
+    std::size_t First = 0, Last = 1;
+    std::uint64_t Head = 0, Tail = 0;
 };
 
-// One row of bits per line of a grid (per row of cells, or per column),
-// saying which of its places hold a wall. Gathering the walls as bits first
-// lets the strokes be drawn place after place without a guess per place.
-class TWallBits {
+// The walls of one row or one column of a layout that all cover the same
+// pixel rows, gathered as one row of bits before they are laid over the
+// picture.
+class TWallLine {
   public:
-    TWallBits(std::int32_t lines, std::int32_t places)
-        : words_((static_cast<std::size_t>(places) + 63) / 64),
-          bits_(static_cast<std::size_t>(lines) * words_, 0) {}
+    explicit TWallLine(std::size_t words) : bits_(words + 1, 0) {}
 
-    void Set(std::int32_t line, std::int32_t place, bool wall) {
-        bits_[static_cast<std::size_t>(line) * words_ + static_cast<std::size_t>(place) / 64] |=
-            static_cast<std::uint64_t>(wall) << (place % 64);
+    void Clear() { std::fill(bits_.begin(), bits_.end(), 0); }
+
+    // Marks the span as wall when wall is true. Deciding by a mask instead
+    // of a branch: whether a maze cell's side is closed is anybody's guess.
+    void MarkWhen(const TSpan& span, bool wall) {
+        const std::uint64_t all = 0 - static_cast<std::uint64_t>(wall);
+        bits_[span.First] |= span.Head & all;
+        for (std::size_t w = span.First + 1; w < span.Last; ++w)
+            bits_[w] |= all;
+        bits_[span.Last] |= span.Tail & all;
     }
 
-    // Calls visit(place) for every wall of the line, in order.
-    template <class F> void ForEach(std::int32_t line, F visit) const {
-        const std::uint64_t* words = bits_.data() + static_cast<std::size_t>(line) * words_;
-        for (std::size_t w = 0; w < words_; ++w)
-            for (std::uint64_t bits = words[w]; bits != 0; bits &= bits - 1)
-                visit(static_cast<std::int32_t>(w * 64) + std::countr_zero(bits));
+    const std::uint64_t* Bits() const { return bits_.data(); }
+
+  private:
+    std::vector<std::uint64_t> bits_; // one spare word for a span's Tail
+};
+
+// The frame and the red walls of a layout, gathered as one row of bits per
+// pixel row and then painted over the floor in a single pass: exactly the
+// pixels that FrameAndFill followed by every wall drawn with the pen three
+// pixels wide would leave, without a stroke per wall. Only for layouts whose
+// walls are all red with nothing else drawn among them.
+class TWallPicture {
+  public:
+    explicit TWallPicture(const TPlayfield& field)
+        : width_(field.Width()), height_(field.Height()),
+          words_((static_cast<std::size_t>(width_) + 63) / 64),
+          rows_(static_cast<std::size_t>(height_) * words_, 0) {
+        // The frame: a band two pixels wide along each edge.
+        constexpr std::int32_t band = PenWidth - PenWidth / 2;
+        TWallLine line = Line();
+        line.MarkWhen(Span(0, band - 1), true);
+        line.MarkWhen(Span(width_ - band, width_ - 1), true);
+        Lay(line, 0, height_ - 1);
+        line.MarkWhen(Span(0, width_ - 1), true);
+        Lay(line, 0, band - 1);
+        Lay(line, height_ - band, height_ - 1);
+    }
+
+    TWallLine Line() const { return TWallLine(words_); }
+
+    // Pixels from..to of a row, both included; whatever lies outside the
+    // raster is cut off, as the pen's is.
+    TSpan Span(std::int32_t from, std::int32_t to) const {
+        from = std::max(from, 0);
+        to = std::min(to, width_ - 1);
+        if (from > to) return {};
+        TSpan span;
+        span.First = static_cast<std::size_t>(from) / 64;
+        const std::size_t last = static_cast<std::size_t>(to) / 64;
+        const std::uint64_t head = ~std::uint64_t{0} << (from % 64);
+        const std::uint64_t tail = ~std::uint64_t{0} >> (63 - to % 64);
+        if (last == span.First) {
+            span.Head = head & tail;
+            span.Last = span.First + 1;
+        } else {
+            span.Head = head;
+            span.Tail = tail;
+            span.Last = last;
+        }
+        return span;
+    }
+
+    // Lays the line's walls over pixel rows top..bottom, both included, cut
+    // to the raster.
+    void Lay(const TWallLine& line, std::int32_t top, std::int32_t bottom) {
+        top = std::max(top, 0);
+        bottom = std::min(bottom, height_ - 1);
+        const std::uint64_t* bits = line.Bits();
+        for (std::int32_t y = top; y <= bottom; ++y) {
+            std::uint64_t* row = rows_.data() + static_cast<std::size_t>(y) * words_;
+            for (std::size_t w = 0; w < words_; ++w)
+                row[w] |= bits[w];
+        }
+    }
+
+    // Paints every row: red where a wall or the frame lies, white elsewhere.
+    void Paint(TPlayfield& field) const {
+        for (std::int32_t y = 0; y < height_; ++y)
+            field.PaintRow(y,
+                           std::span<const std::uint64_t>(
+                               rows_.data() + static_cast<std::size_t>(y) * words_, words_),
+                           clRed, clWhite);
     }
 
   private:
+    std::int32_t width_, height_;
     std::size_t words_;
-    std::vector<std::uint64_t> bits_;
+    std::vector<std::uint64_t> rows_; // one row of bits per pixel row
 };
 
 // Every layout counts its walls from the stage number, so a stage below 1 has

@@ -1,9 +1,13 @@
 // The maze grid and its depth-first carver.
 #include "stages/MazeGrid.h"
 
+#include "core/GameRandom.h"
+
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 namespace mirelvon {
 
@@ -80,15 +84,13 @@ struct TDigFrame {
 };
 constexpr std::uint32_t NothingUntried = 1;
 
-} // namespace
-
-void TMazeGrid::MazeDig(std::int32_t x, std::int32_t y, IRandom& random) {
-    if (!Inside(x, y))
-        throw std::out_of_range("maze carving starts at (" + std::to_string(x) + ", " +
-                                std::to_string(y) + "), outside the " + std::to_string(mazeCols_) +
-                                " x " + std::to_string(mazeRows_) + " grid");
-    std::int32_t* const cells = mazeCells_.data();
-    const std::int32_t stride = Stride();
+// The carving itself, for any source of numbers. The game's own source is
+// final, so with it the draws can be inlined; any other (a scripted one in
+// the tests) is called through the interface, with the same calls in the
+// same order.
+template <class TSource>
+void Dig(std::int32_t* const cells, std::size_t paddedCount, const std::int32_t stride,
+         std::int32_t cell, std::size_t cellCount, TSource& random) {
     // Per direction (up, right, down, left): the step to the neighbour, the
     // step to the cell that records the passage (the lower or right-hand
     // one of the pair), and the flag it records.
@@ -98,18 +100,27 @@ void TMazeGrid::MazeDig(std::int32_t x, std::int32_t y, IRandom& random) {
 
     // The path holds the cells between the start and the current one, each
     // with the directions it has yet to try; it never holds more than one
-    // frame per cell.
-    std::vector<TDigFrame> path(static_cast<std::size_t>(mazeCols_) * mazeRows_);
+    // frame per cell, and every frame is written before it is read.
+    const std::unique_ptr<TDigFrame[]> path(new TDigFrame[cellCount]);
     std::size_t depth = 0;
 
-    // Entering a cell: mark it, draw its four keys in direction order, and
-    // return the directions to try, sorted by them.
-    auto enter = [&](std::int32_t cell) -> std::uint32_t {
-        cells[cell] |= mzVisited;
-        const std::int32_t open = ((cells[cell + step[0]] & mzVisited) == 0) |
-                                  ((cells[cell + step[1]] & mzVisited) == 0) << 1 |
-                                  ((cells[cell + step[2]] & mzVisited) == 0) << 2 |
-                                  ((cells[cell + step[3]] & mzVisited) == 0) << 3;
+    // While carving, whether a cell has been visited is kept apart from its
+    // passages: the next cell's neighbours are then read without waiting
+    // for the passage just recorded. The marks join the cells at the end.
+    const std::unique_ptr<std::uint8_t[]> seenCells(new std::uint8_t[paddedCount]);
+    std::uint8_t* const seen = seenCells.get();
+    for (std::size_t k = 0; k < paddedCount; ++k)
+        seen[k] = static_cast<std::uint8_t>((cells[k] & mzVisited) != 0);
+
+    for (;;) {
+        // Entering a cell: mark it, draw its four keys in direction order,
+        // and take the directions to try, sorted by them.
+        seen[cell] = 1;
+        // Any other source may look at the grid while it draws (the tests'
+        // recorders do): it sees each cell marked the moment it is entered.
+        if constexpr (!std::is_same_v<TSource, TGameRandom>) cells[cell] |= mzVisited;
+        const std::int32_t open = (seen[cell + step[0]] ^ 1) | (seen[cell + step[1]] ^ 1) << 1 |
+                                  (seen[cell + step[2]] ^ 1) << 2 | (seen[cell + step[3]] ^ 1) << 3;
         const std::int32_t k0 = random.Random(100);
         const std::int32_t k1 = random.Random(100);
         const std::int32_t k2 = random.Random(100);
@@ -118,31 +129,66 @@ void TMazeGrid::MazeDig(std::int32_t x, std::int32_t y, IRandom& random) {
         const std::int32_t r1 = (k0 < k1) + (k2 < k1) + (k3 < k1);
         const std::int32_t r2 = (k0 < k2) + (k1 < k2) + (k3 < k2);
         const std::int32_t r3 = (k0 < k3) + (k1 < k3) + (k2 < k3);
-        return TryTable[static_cast<std::size_t>(r0 | r1 << 2 | r2 << 4 | r3 << 6 | open << 8)];
-    };
+        std::uint32_t untried =
+            TryTable[static_cast<std::size_t>(r0 | r1 << 2 | r2 << 4 | r3 << 6 | open << 8)];
 
-    std::int32_t cell = static_cast<std::int32_t>(Index(x, y));
-    std::uint32_t untried = enter(cell);
-    for (;;) {
-        if (untried == NothingUntried) { // back to the cell we came from
-            if (depth == 0) break;
-            --depth;
-            cell = path[depth].Cell;
-            untried = path[depth].Untried;
-            continue;
+        std::uint32_t dir = 0;
+        std::int32_t next = 0;
+        if (untried != NothingUntried) {
+            // The first direction on the list was unvisited when the cell was
+            // entered, and nothing has been carved since: no need to test it.
+            dir = untried & 3u;
+            untried >>= 2;
+            next = cell + step[dir];
+        } else {
+            // A dead end: back along the path to the nearest cell with a
+            // neighbour still unvisited when its turn comes (a direction tried
+            // earlier may meanwhile have carved it).
+            for (bool found = false; !found;) {
+                if (depth == 0) {
+                    for (std::size_t k = 0; k < paddedCount; ++k)
+                        cells[k] |= seen[k] != 0 ? mzVisited : 0;
+                    return;
+                }
+                --depth;
+                cell = path[depth].Cell;
+                untried = path[depth].Untried;
+                while (untried != NothingUntried) {
+                    dir = untried & 3u;
+                    untried >>= 2;
+                    next = cell + step[dir];
+                    if (seen[next] == 0) {
+                        found = true;
+                        break;
+                    }
+                }
+            }
         }
-        // The neighbour is tested when its turn comes: a direction tried
-        // earlier may meanwhile have carved it.
-        const std::uint32_t dir = untried & 3u;
-        untried >>= 2;
-        const std::int32_t next = cell + step[dir];
-        if ((cells[next] & mzVisited) == 0) {
-            cells[cell + recordStep[dir]] |= recordFlag[dir];
-            path[depth++] = {cell, untried};
-            cell = next;
-            untried = enter(next);
-        }
+        // Carve the passage and go on. A cell with nothing left to try is
+        // not kept on the path: going back it would only be passed over.
+        cells[cell + recordStep[dir]] |= recordFlag[dir];
+        path[depth] = {cell, untried};
+        depth += untried != NothingUntried;
+        cell = next;
     }
+}
+
+} // namespace
+
+void TMazeGrid::MazeDig(std::int32_t x, std::int32_t y, IRandom& random) {
+    if (!Inside(x, y))
+        throw std::out_of_range("maze carving starts at (" + std::to_string(x) + ", " +
+                                std::to_string(y) + "), outside the " + std::to_string(mazeCols_) +
+                                " x " + std::to_string(mazeRows_) + " grid");
+    const std::int32_t start = static_cast<std::int32_t>(Index(x, y));
+    const std::size_t cellCount = static_cast<std::size_t>(mazeCols_) * mazeRows_;
+    if (auto* own = dynamic_cast<TGameRandom*>(&random)) {
+        // A copy the compiler may keep in registers, handed back afterwards.
+        TGameRandom local = *own;
+        Dig(mazeCells_.data(), mazeCells_.size(), Stride(), start, cellCount, local);
+        *own = local;
+    } else
+        Dig(mazeCells_.data(), mazeCells_.size(), Stride(), start, cellCount, random);
 }
 
 } // namespace mirelvon

@@ -24,8 +24,6 @@ TPoint BuildMaze(TPlayfield& field, IRandom& random, std::int32_t stage) {
     grid.MazeSetSize(cols, rows);
     grid.MazeDig(1, 1, random);
 
-    field.FrameAndFill();
-
     // A cell's left edge depends only on its column and its top only on its row.
     std::vector<std::int32_t> cellX(static_cast<std::size_t>(cols));
     std::vector<std::int32_t> cellY(static_cast<std::size_t>(rows));
@@ -35,28 +33,37 @@ TPoint BuildMaze(TPlayfield& field, IRandom& random, std::int32_t stage) {
         cellY[j] = Trunc32(Ext(j) * rh);
     const std::int32_t wallAcross = Trunc32(cw), wallDown = Trunc32(rh);
 
-    // Each cell's top wall, unless it is open, then its left wall, unless it
-    // is open. All are red and nothing else is drawn among them, so a wall
-    // running on through several cells is drawn as one stroke. The closed
-    // sides are first gathered as bits, one set per row of top walls and
-    // one per column of left walls.
-    TWallBits closedTops(rows, cols), closedLefts(cols, rows);
-    for (std::int32_t i = 0; i < cols; ++i)
-        for (std::int32_t j = 0; j < rows; ++j) {
-            const std::int32_t cell = grid.Cell(i, j);
-            closedTops.Set(j, i, (cell & mzTopOpen) == 0);
-            closedLefts.Set(i, j, (cell & mzLeftOpen) == 0);
-        }
-    for (std::int32_t j = 0; j < rows; ++j) {
-        TWallRuns tops(field, /*horizontal=*/true, cellY[j]);
-        closedTops.ForEach(j, [&](std::int32_t i) { tops.Add(cellX[i], cellX[i] + wallAcross); });
-        tops.Flush();
-    }
+    // Each cell's top wall, unless it is open, and its left wall, unless it
+    // is open, all red over the white floor inside the frame. The top walls
+    // of a row of cells all cover the same three pixel rows, and the left
+    // walls of a row of cells the same pixel rows below its top, so each row
+    // of cells is gathered as two lines of bits and the picture is painted
+    // once, row by row, at the end. Where a column's walls lie along a line
+    // depends on the column alone.
+    //
+    // Cells narrower than a pixel have top walls no longer than a point,
+    // which the pen draws as a dot: three pixels across, one high.
+    TWallPicture picture(field);
+    const bool dotTops = wallAcross == 0;
+    const std::int32_t topHalf = dotTops ? 0 : 1;
+    std::vector<TSpan> topAt(static_cast<std::size_t>(cols)), leftAt(topAt);
     for (std::int32_t i = 0; i < cols; ++i) {
-        TWallRuns lefts(field, /*horizontal=*/false, cellX[i]);
-        closedLefts.ForEach(i, [&](std::int32_t j) { lefts.Add(cellY[j], cellY[j] + wallDown); });
-        lefts.Flush();
+        leftAt[i] = picture.Span(cellX[i] - 1, cellX[i] + 1);
+        topAt[i] = dotTops ? leftAt[i] : picture.Span(cellX[i], cellX[i] + wallAcross);
     }
+    TWallLine tops = picture.Line(), lefts = picture.Line();
+    for (std::int32_t j = 0; j < rows; ++j) {
+        for (std::int32_t i = 0; i < cols; ++i) {
+            const std::int32_t cell = grid.Cell(i, j);
+            tops.MarkWhen(topAt[i], (cell & mzTopOpen) == 0);
+            lefts.MarkWhen(leftAt[i], (cell & mzLeftOpen) == 0);
+        }
+        picture.Lay(tops, cellY[j] - topHalf, cellY[j] + topHalf);
+        picture.Lay(lefts, cellY[j], cellY[j] + wallDown);
+        tops.Clear();
+        lefts.Clear();
+    }
+    picture.Paint(field);
 
     const std::int32_t goalRow = random.Random(rows);
     const std::int32_t g = Trunc32(Ext(goalRow) * rh);

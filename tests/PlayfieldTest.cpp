@@ -1,7 +1,9 @@
-// The raster: frame, 3-pixel lines, clipping, copies.
+// The raster: frame, 3-pixel lines, clipping, rows painted from bits, copies.
 #include "core/Playfield.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace mirelvon {
 namespace {
@@ -67,6 +69,33 @@ TEST(Playfield, DiagonalLinesStayThickAndFarPointsAreClipped) {
     f.Line({INT32_MIN, 3}, {INT32_MAX, 3}, clLime); // must not hang or write outside
     EXPECT_EQ(f.PixelAt(0, 3), clLime);
     EXPECT_EQ(f.PixelAt(19, 3), clLime);
+}
+
+TEST(Playfield, PaintRowTakesInkWhereBitsAreSetAcrossWordsAndRefusesBadRows) {
+    // Four words of bits: one mixed, one empty, one full and a ragged last.
+    TPlayfield f(200, 4);
+    f.FillRect(0, 0, 200, 4, clBlack);
+    f.TakeDirty();
+    std::vector<std::uint64_t> bits(4, 0);
+    auto set = [&](std::int32_t x) { bits[x / 64] |= std::uint64_t{1} << (x % 64); };
+    for (std::int32_t x : {0, 3, 4, 63, 192, 199})
+        set(x);
+    bits[2] = ~std::uint64_t{0};
+    bits[3] |= std::uint64_t{1} << 30; // past the right edge: ignored
+    f.PaintRow(2, bits, clRed, clWhite);
+    for (std::int32_t x = 0; x < 200; ++x) {
+        const bool ink = (bits[x / 64] >> (x % 64) & 1) != 0;
+        ASSERT_EQ(f.PixelAt(x, 2), ink ? clRed : clWhite) << x;
+        ASSERT_EQ(f.PixelAt(x, 1), clBlack) << x; // other rows untouched
+        ASSERT_EQ(f.PixelAt(x, 3), clBlack) << x;
+    }
+    EXPECT_EQ(f.TakeDirty(), (TRect{0, 2, 200, 3}));
+    EXPECT_THROW(f.PaintRow(4, bits, clRed, clWhite), std::out_of_range);
+    EXPECT_THROW(f.PaintRow(-1, bits, clRed, clWhite), std::out_of_range);
+    bits.pop_back();
+    EXPECT_THROW(f.PaintRow(0, bits, clRed, clWhite), std::invalid_argument);
+    EXPECT_EQ(f.PixelAt(0, 0), clBlack);
+    EXPECT_TRUE(f.Dirty().Empty());
 }
 
 TEST(Playfield, CopyIsExactAndOutsideAccessIsRefused) {

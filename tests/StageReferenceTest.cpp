@@ -1,7 +1,7 @@
-// The Cross and Maze builders join touching walls into single strokes. Here
-// each layout is drawn again the plain way, one line per arm and one per
-// closed cell side, straight from the rules, and the two pictures must agree
-// pixel for pixel at every stage.
+// The Cross and Maze builders gather their walls as rows of bits and paint
+// the picture row by row. Here each layout is drawn again the plain way, one
+// line per arm and one per closed cell side, straight from the rules, and
+// the two pictures must agree pixel for pixel at every stage.
 #include "core/Extended.h"
 #include "core/GameRandom.h"
 #include "stages/Builders.h"
@@ -92,6 +92,29 @@ TEST(StageStrokes, JoinedWallsMatchTheLayoutDrawnLineByLine) {
                 TGameRandom r2(seed * 1000 + static_cast<std::uint64_t>(stage));
                 const TPoint a = b.Built(built, r1, stage);
                 const TPoint p = b.Plain(plain, r2, stage);
+                ASSERT_EQ(a, p);
+                ASSERT_TRUE(built.Pixels() == plain.Pixels());
+                ASSERT_EQ(r1.Random(1 << 30), r2.Random(1 << 30)) << "same number of draws";
+            }
+}
+
+TEST(StageStrokes, NarrowCellsAndFieldsOfOtherSizesMatchTooWhereArmsShrinkToDots) {
+    // On a field only 53 pixels wide the columns come closer than a pixel
+    // from stage 53 on: arms lying across and the maze's top walls are then
+    // points, which the pen draws as dots three pixels across.
+    struct Size {
+        std::int32_t Width, Height;
+    };
+    for (const Size size : {Size{53, 51}, Size{100, 60}, Size{1000, 700}, Size{3, 2}})
+        for (std::int32_t stage : {1, 2, 7, 30, 52, 53, 54, 99, 100, 150})
+            for (bool maze : {false, true}) {
+                SCOPED_TRACE(testing::Message() << (maze ? "Maze " : "Cross ") << size.Width
+                                                << " x " << size.Height << " stage " << stage);
+                TPlayfield built(size.Width, size.Height), plain(size.Width, size.Height);
+                TGameRandom r1(static_cast<std::uint64_t>(stage)),
+                    r2(static_cast<std::uint64_t>(stage));
+                const TPoint a = maze ? BuildMaze(built, r1, stage) : BuildCross(built, r1, stage);
+                const TPoint p = maze ? PlainMaze(plain, r2, stage) : PlainCross(plain, r2, stage);
                 ASSERT_EQ(a, p);
                 ASSERT_TRUE(built.Pixels() == plain.Pixels());
                 ASSERT_EQ(r1.Random(1 << 30), r2.Random(1 << 30)) << "same number of draws";
