@@ -132,22 +132,23 @@ std::string ScoreChange(std::int32_t old, std::int32_t now) {
 }
 } // namespace
 
-void TForm_Game::StageClear() {
-    GameState = gsCleared;
+std::int32_t TForm_Game::ScoreClearedStage(std::int32_t state) {
+    GameState = state;
     const std::int32_t old = Score;
     Score = CheckedAdd(old, StageWorth(RestTime, Stage));
     ShowScore();
     RunLastStage = Stage;
+    return old;
+}
+
+void TForm_Game::StageClear() {
+    const std::int32_t old = ScoreClearedStage(gsCleared);
     Stage = CheckedAdd(Stage, 1); // the readout changes when the next stage starts
     ShowMessageLines({"Goal!", ScoreChange(old, Score), "", "NextStage - Return"});
 }
 
 void TForm_Game::AllClear() {
-    GameState = gsAllCleared;
-    const std::int32_t old = Score;
-    Score = CheckedAdd(old, StageWorth(RestTime, Stage));
-    ShowScore();
-    RunLastStage = Stage;
+    const std::int32_t old = ScoreClearedStage(gsAllCleared); // Stage stays the final one
     ShowMessageLines({"Last Stage Clear!", ScoreChange(old, Score), "", "Push Return"});
 }
 

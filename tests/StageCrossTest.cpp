@@ -1,5 +1,6 @@
 // The Cross layout: the arm table's draws, where each arm runs, and the
 // lanes of goal and start computed in extended precision.
+#include "PictureCheck.h"
 #include "TestSupport.h"
 #include "stages/Builders.h"
 
@@ -10,28 +11,9 @@
 namespace mirelvon {
 namespace {
 
+using test::LimeRows;
+using test::SamePicture;
 using test::ScriptedRandom;
-
-::testing::AssertionResult SamePicture(const TPlayfield& actual, const TPlayfield& expected) {
-    for (std::int32_t y = 0; y < actual.Height(); ++y)
-        for (std::int32_t x = 0; x < actual.Width(); ++x)
-            if (actual.PixelAt(x, y) != expected.PixelAt(x, y))
-                return ::testing::AssertionFailure()
-                       << "first difference at (" << x << ", " << y << "): " << std::hex
-                       << actual.PixelAt(x, y) << " instead of " << expected.PixelAt(x, y);
-    return ::testing::AssertionSuccess();
-}
-
-// The rows of column x that are lime, as [first, last]; {-1, -1} if none.
-std::pair<std::int32_t, std::int32_t> LimeRows(const TPlayfield& f, std::int32_t x) {
-    std::int32_t first = -1, last = -1;
-    for (std::int32_t y = 0; y < f.Height(); ++y)
-        if (f.PixelAt(x, y) == clLime) {
-            if (first < 0) first = y;
-            last = y;
-        }
-    return {first, last};
-}
 
 TEST(CrossLayout, DrawsTheArmTableColumnByColumnThenGoalThenStart) {
     // Stage 3: 3 x 2 pillars, e = 135, d = 93.3. Column 0 draws Random(40)

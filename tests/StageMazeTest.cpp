@@ -1,5 +1,6 @@
 // The Maze layout: the grid's walls drawn where the carver left them, the
 // order of draws, and goal and start rows in extended precision.
+#include "PictureCheck.h"
 #include "TestSupport.h"
 #include "stages/Builders.h"
 #include "stages/MazeGrid.h"
@@ -9,17 +10,8 @@
 namespace mirelvon {
 namespace {
 
+using test::LimeRows;
 using test::ScriptedRandom;
-
-std::pair<std::int32_t, std::int32_t> LimeRows(const TPlayfield& f, std::int32_t x) {
-    std::int32_t first = -1, last = -1;
-    for (std::int32_t y = 0; y < f.Height(); ++y)
-        if (f.PixelAt(x, y) == clLime) {
-            if (first < 0) first = y;
-            last = y;
-        }
-    return {first, last};
-}
 
 TEST(MazeLayout, StageOneHasThreePassagesAndOneInnerWall) {
     // A 2 x 2 maze of 270 x 140 cells: four inner sides, exactly one walled.

@@ -1,5 +1,6 @@
 // The Normal layout: where the walls stand, where their openings fall, and
 // the order in which the goal, the openings and the start are drawn.
+#include "PictureCheck.h"
 #include "TestSupport.h"
 #include "stages/Builders.h"
 
@@ -11,19 +12,8 @@
 namespace mirelvon {
 namespace {
 
+using test::SamePicture;
 using test::ScriptedRandom;
-
-::testing::AssertionResult SamePicture(const TPlayfield& actual, const TPlayfield& expected) {
-    if (actual.Width() != expected.Width() || actual.Height() != expected.Height())
-        return ::testing::AssertionFailure() << "sizes differ";
-    for (std::int32_t y = 0; y < actual.Height(); ++y)
-        for (std::int32_t x = 0; x < actual.Width(); ++x)
-            if (actual.PixelAt(x, y) != expected.PixelAt(x, y))
-                return ::testing::AssertionFailure()
-                       << "first difference at (" << x << ", " << y << "): " << std::hex
-                       << actual.PixelAt(x, y) << " instead of " << expected.PixelAt(x, y);
-    return ::testing::AssertionSuccess();
-}
 
 struct TWall {
     std::int32_t X;

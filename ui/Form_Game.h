@@ -139,6 +139,9 @@ class TForm_Game {
   private:
     void SetCaption(TLabel& label, const std::string& text) { label.SetCaption(text, measurer_); }
     void FinishStartPhase();
+    // Enters the state after a goal, adds the stage's worth to the score and
+    // notes the stage as cleared; returns the score before.
+    std::int32_t ScoreClearedStage(std::int32_t state);
 
     IClock& clock_;
     IRandom& random_;
