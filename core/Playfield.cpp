@@ -63,34 +63,22 @@ void TPlayfield::PaintRow(std::int32_t y, std::span<const std::uint64_t> bits, T
                                     " pixels");
     // A whole row at once: the layouts with many short walls draw their
     // picture row by row from bits instead of stroke by stroke. Four pixels
-    // are painted together, their bits looked up as four lane masks.
-    using TLanes = TColor __attribute__((vector_size(16)));
-    static constexpr auto lanes = [] {
-        std::array<std::array<TColor, 4>, 16> t{};
-        for (std::size_t n = 0; n < 16; ++n)
-            for (std::size_t k = 0; k < 4; ++k)
-                t[n][k] = (n >> k & 1) != 0 ? ~TColor{0} : 0;
-        return t;
-    }();
+    // are painted together, copied from a table of the sixteen patterns.
+    std::array<std::array<TColor, 4>, 16> patterns;
+    for (std::size_t n = 0; n < 16; ++n)
+        for (std::size_t k = 0; k < 4; ++k)
+            patterns[n][k] = (n >> k & 1) != 0 ? ink : paper;
     TColor* row = pixels_.data() + Index(0, y);
-    const TLanes paperLanes = {paper, paper, paper, paper};
-    const TLanes flipLanes = paperLanes ^ TLanes { ink, ink, ink, ink };
     const std::size_t width = static_cast<std::size_t>(width_);
     std::size_t x = 0;
     for (; x + 64 <= width; x += 64) {
         const std::uint64_t word = bits[x / 64];
         if (word == 0 || word == ~std::uint64_t{0}) { // open floor, or a long wall
-            const TLanes v = word == 0 ? paperLanes : paperLanes ^ flipLanes;
-            for (std::size_t g = 0; g < 64; g += 4)
-                std::memcpy(row + x + g, &v, sizeof v);
+            std::fill_n(row + x, 64, word == 0 ? paper : ink);
             continue;
         }
-        for (std::size_t g = 0; g < 64; g += 4) {
-            TLanes m;
-            std::memcpy(&m, lanes[word >> g & 15].data(), sizeof m);
-            const TLanes v = paperLanes ^ (flipLanes & m);
-            std::memcpy(row + x + g, &v, sizeof v);
-        }
+        for (std::size_t g = 0; g < 64; g += 4)
+            std::memcpy(row + x + g, patterns[word >> g & 15].data(), sizeof patterns[0]);
     }
     for (; x < width; ++x)
         row[x] = (bits[x / 64] >> (x % 64) & 1) != 0 ? ink : paper;
