@@ -142,23 +142,23 @@ same() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" = "0
 eq() { [ "$1" -eq "$2" ]; }
 ge() { [ "$1" -ge "$2" ]; }
 between() { [ "$1" -ge "$2" ] && [ "$1" -le "$3" ]; }
-# Waits until the playfield shows no blue message text (the start messages are over).
-wait_no_message() {
+# Waits until the playfield shows blue message text ("shown") or none
+# ("gone": the start messages are over).
+wait_blue_text() {
+  local n
   for _ in $(seq 60); do
     shot poll
-    [ "$(count poll 540x280+0+41 0000FF)" -eq 0 ] && return 0
+    n=$(count poll 540x280+0+41 0000FF)
+    case "$1" in
+      shown) [ "$n" -gt 0 ] && return 0 ;;
+      gone) [ "$n" -eq 0 ] && return 0 ;;
+    esac
     sleep 0.1
   done
   return 1
 }
-wait_message() {
-  for _ in $(seq 60); do
-    shot poll
-    [ "$(count poll 540x280+0+41 0000FF)" -gt 0 ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+wait_no_message() { wait_blue_text gone; }
+wait_message() { wait_blue_text shown; }
 settings_written() { [ -s "$1/Mirelvon.ini" ] || [ -s "$1/home/.config/mirelvon/Mirelvon.ini" ]; }
 
 # Field rows and columns in window coordinates: the playfield starts below
