@@ -88,7 +88,9 @@ start_game() { # start_game NAME [settings-file-contents]
     >"$dir/stdout" 2>"$dir/stderr" &
   game_pid=$!
   win=""
-  for _ in $(seq 150); do
+  # Up to a minute: a loaded machine can be slow to start an X client, and
+  # the loop ends as soon as the window shows or the game exits.
+  for _ in $(seq 600); do
     win=$(xdotool search --onlyvisible --name '^Mirelvon for Windows$' 2>/dev/null | head -n1)
     [ -n "$win" ] && break
     kill -0 "$game_pid" 2>/dev/null || break
