@@ -16,6 +16,13 @@ for tool in Xvfb xdotool xwd convert compare; do
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/mirelvon-window.XXXXXX")
+# Keep the game away from any desktop session of the machine: a private
+# runtime folder, and no session bus (otherwise D-Bus would start a bus of
+# its own for every new X display, a helper process that comes and goes
+# beside the game).
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
 xvfb_pid=""
 game_pid=""
 failures=0
@@ -98,6 +105,10 @@ start_game() { # start_game NAME [settings-file-contents]
   done
   if [ -z "$win" ]; then
     fail "$1: the game window did not appear"
+    if ! kill -0 "$game_pid" 2>/dev/null; then
+      wait "$game_pid"
+      echo "    the game ended with status $?"
+    fi
     sed 's/^/    /' "$dir/stderr"
     exit 1
   fi
