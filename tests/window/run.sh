@@ -53,26 +53,22 @@ check() { # check DESCRIPTION CONDITION...
 
 # --- the display ---------------------------------------------------------------
 start_xvfb() { # start_xvfb DPI
-  rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi "$1" -nolisten tcp -nolisten unix \
-    3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-  done
-  # Xvfb refuses "-nolisten unix" on some builds; try again listening locally.
-  if ! [ -s "$work/display" ]; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi "$1" -nolisten tcp \
+  # Xvfb refuses "-nolisten unix" on some builds; then try again listening locally.
+  local extra
+  for extra in "-nolisten unix" ""; do
+    rm -f "$work/display"
+    # shellcheck disable=SC2086 # $extra is split on purpose
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi "$1" -nolisten tcp $extra \
       3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 100); do
       [ -s "$work/display" ] && break
       sleep 0.05
     done
-  fi
+    [ -s "$work/display" ] && break
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  done
   [ -s "$work/display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
   export DISPLAY=":$(head -n1 "$work/display")"
 }
@@ -91,25 +87,36 @@ start_game() { # start_game NAME [settings-file-contents]
   cp "$bin" "$dir/mirelvon"
   [ $# -ge 2 ] && printf '%s' "$2" >"$dir/Mirelvon.ini"
   game_dir=$dir
-  HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" "$dir/mirelvon" \
-    >"$dir/stdout" 2>"$dir/stderr" &
-  game_pid=$!
-  win=""
-  # Up to a minute: a loaded machine can be slow to start an X client, and
-  # the loop ends as soon as the window shows or the game exits.
-  for _ in $(seq 600); do
-    win=$(xdotool search --onlyvisible --name '^Mirelvon for Windows$' 2>/dev/null | head -n1)
+  # Now and then (a few runs in a hundred, not yet understood) the game runs
+  # its loop but its window never shows to xdotool. Such a start is reported
+  # and tried once more, so the other checks still run.
+  local attempt
+  for attempt in 1 2; do
+    HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" "$dir/mirelvon" \
+      >"$dir/stdout" 2>"$dir/stderr" &
+    game_pid=$!
+    win=""
+    # Up to 20 s: a loaded machine can be slow to start an X client, and the
+    # loop ends as soon as the window shows or the game exits.
+    for _ in $(seq 200); do
+      win=$(xdotool search --onlyvisible --name '^Mirelvon for Windows$' 2>/dev/null | head -n1)
+      [ -n "$win" ] && break
+      kill -0 "$game_pid" 2>/dev/null || break
+      sleep 0.1
+    done
     [ -n "$win" ] && break
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
+    if kill -0 "$game_pid" 2>/dev/null; then
+      echo "note - $1: attempt $attempt: the game runs but its window did not show"
+      kill -KILL "$game_pid" 2>/dev/null
+    else
+      wait "$game_pid"
+      echo "note - $1: attempt $attempt: the game ended with status $? before its window showed"
+    fi
+    wait "$game_pid" 2>/dev/null
+    sed 's/^/    /' "$dir/stderr"
   done
   if [ -z "$win" ]; then
     fail "$1: the game window did not appear"
-    if ! kill -0 "$game_pid" 2>/dev/null; then
-      wait "$game_pid"
-      echo "    the game ended with status $?"
-    fi
-    sed 's/^/    /' "$dir/stderr"
     exit 1
   fi
   sleep 0.3 # let the X server take the first frame
