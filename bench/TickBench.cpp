@@ -2,8 +2,8 @@
 // a plain loop that reads and writes the same pixels (the floor), measured in
 // the same run. Reported as "x_floor": tick time per pixel / floor time per pixel.
 #include "TestSupport.h"
+#include "core/Form_Game.h"
 #include "records/Variables.h"
-#include "ui/Form_Game.h"
 
 #include <benchmark/benchmark.h>
 

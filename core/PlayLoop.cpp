@@ -2,9 +2,9 @@
 // every collision by reading pixels back, arrow keys and the stage outcomes.
 #include "core/Arith.h"
 #include "core/Extended.h"
+#include "core/Form_Game.h"
 #include "core/NumberFormat.h"
 #include "records/Variables.h"
-#include "ui/Form_Game.h"
 
 #include <algorithm>
 
@@ -99,16 +99,16 @@ void TForm_Game::TraceMove() {
 
 void TForm_Game::PlayKey(int key) {
     switch (key) {
-    case VK_LEFT:
+    case vkLeft:
         Speed.X = CheckedSub(Speed.X, 1);
         break;
-    case VK_RIGHT:
+    case vkRight:
         Speed.X = CheckedAdd(Speed.X, 1);
         break;
-    case VK_UP:
+    case vkUp:
         Speed.Y = CheckedSub(Speed.Y, 1);
         break;
-    case VK_DOWN:
+    case vkDown:
         Speed.Y = CheckedAdd(Speed.Y, 1);
         break;
     default:

@@ -1,9 +1,9 @@
 // Starting a stage: a new layout or a replay of the last one, the dot at its
 // start, and the "Ready" / "Go!" messages before the first tick.
 #include "core/Arith.h"
+#include "core/Form_Game.h"
 #include "records/Variables.h"
 #include "stages/Builders.h"
-#include "ui/Form_Game.h"
 
 namespace mirelvon {
 

@@ -42,13 +42,15 @@ constexpr std::int32_t mdRandom = 4;
 // The name of a mode code; the empty string for any other code.
 std::string ModeName(std::int32_t code);
 
-// Virtual-key codes: the only keys the game knows.
-constexpr int VK_RETURN = 13;
-constexpr int VK_ESCAPE = 27;
-constexpr int VK_LEFT = 37;
-constexpr int VK_UP = 38;
-constexpr int VK_RIGHT = 39;
-constexpr int VK_DOWN = 40;
+// Virtual-key codes (the values Windows gives these keys): the only keys the
+// game knows. Named in the game's own style so that they never meet the
+// system headers' macros of the same meaning.
+constexpr int vkReturn = 13;
+constexpr int vkEscape = 27;
+constexpr int vkLeft = 37;
+constexpr int vkUp = 38;
+constexpr int vkRight = 39;
+constexpr int vkDown = 40;
 
 // Every wall, goal and opening is drawn with a pen this wide.
 constexpr std::int32_t PenWidth = 3;

@@ -1,8 +1,8 @@
 // Name entry, arcade style: the caret moves over three places and Up and Down
 // cycle the character under it through space to "Z".
+#include "core/Form_Game.h"
 #include "records/AnsiText.h"
 #include "records/Variables.h"
-#include "ui/Form_Game.h"
 
 namespace mirelvon {
 
@@ -55,29 +55,29 @@ void TForm_Game::BeginNameEntry() {
 void TForm_Game::NameEntryKey(int key) {
     const std::size_t at = static_cast<std::size_t>(NameCursor - 1);
     switch (key) {
-    case VK_LEFT:
+    case vkLeft:
         if (NameCursor > 1) --NameCursor;
         SetCaption(Lbl_NamePos, CaretFor(NameCursor));
         break;
-    case VK_RIGHT:
+    case vkRight:
         if (NameCursor < 3) ++NameCursor;
         SetCaption(Lbl_NamePos, CaretFor(NameCursor));
         break;
-    case VK_UP: {
+    case vkUp: {
         int c = static_cast<unsigned char>(EditName.at(at)) - 1;
         if (c < 32) c = 90;
         EditName[at] = static_cast<char>(c);
         SetCaption(Lbl_Name, AnsiToUtf8(EditName));
         break;
     }
-    case VK_DOWN: {
+    case vkDown: {
         int c = static_cast<unsigned char>(EditName.at(at)) + 1;
         if (c > 90) c = 32;
         EditName[at] = static_cast<char>(c);
         SetCaption(Lbl_Name, AnsiToUtf8(EditName));
         break;
     }
-    case VK_RETURN: {
+    case vkReturn: {
         // The padding of a shorter name is no part of it where it is still
         // blank at the end: Return without an edit stores the offered name
         // unchanged.

@@ -1,9 +1,9 @@
 // The ranking table: inserting a run's score and showing the five places.
 #include "records/Ranking.h"
 
+#include "core/Form_Game.h"
 #include "core/NumberFormat.h"
 #include "records/AnsiText.h"
-#include "ui/Form_Game.h"
 
 namespace mirelvon {
 

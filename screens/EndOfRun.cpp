@@ -1,22 +1,22 @@
 // The keys after a stage ends, and the end of a run: ranking, then name entry
 // or the title.
-#include "ui/Form_Game.h"
+#include "core/Form_Game.h"
 
 namespace mirelvon {
 
 void TForm_Game::ClearedKey(int key) {
-    if (key == VK_RETURN) BeginStage(true); // Stage was already advanced
+    if (key == vkReturn) BeginStage(true); // Stage was already advanced
 }
 
 void TForm_Game::FailedKey(int key) {
-    if (key == VK_RETURN)
+    if (key == vkReturn)
         BeginStage(false); // the same layout, full time, the score kept
-    else if (key == VK_ESCAPE)
+    else if (key == vkEscape)
         EndRun();
 }
 
 void TForm_Game::AllClearedKey(int key) {
-    if (key == VK_RETURN) EndRun();
+    if (key == vkReturn) EndRun();
 }
 
 void TForm_Game::EndRun() {

@@ -1,6 +1,6 @@
 // The title screen: mode and stage selection, starting a run, closing.
+#include "core/Form_Game.h"
 #include "records/Variables.h"
-#include "ui/Form_Game.h"
 
 namespace mirelvon {
 
@@ -29,29 +29,29 @@ void TForm_Game::ShowTitleMessage() {
 
 void TForm_Game::TitleKey(int key) {
     switch (key) {
-    case VK_RETURN:
+    case vkReturn:
         RunStartStage = Stage;
         RunLastStage = Stage;
         BeginStage(true);
         break;
-    case VK_ESCAPE:
+    case vkEscape:
         CloseRequested = true;
         break;
-    case VK_LEFT:
+    case vkLeft:
         Stage = Stage > 1 ? Stage - 1 : LastStage;
         ShowStage();
         break;
-    case VK_RIGHT:
+    case vkRight:
         Stage = Stage < LastStage ? Stage + 1 : 1;
         ShowStage();
         break;
-    case VK_UP:
+    case vkUp:
         --Mode;
         if (Mode == mdBitmap) --Mode;
         if (Mode < 0) Mode = mdRandom;
         ShowTitleMessage();
         break;
-    case VK_DOWN:
+    case vkDown:
         ++Mode;
         if (Mode == mdBitmap) ++Mode;
         if (Mode > mdRandom) Mode = mdNormal;

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "TestSupport.h"
+#include "core/Form_Game.h"
 #include "records/Variables.h"
-#include "ui/Form_Game.h"
 
 #include <gtest/gtest.h>
 

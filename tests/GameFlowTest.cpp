@@ -15,7 +15,7 @@ class GameFlow : public GameFixture {};
 TEST_F(GameFlow, AStageStartsWithReadyThenGoAndNoTickBeforeTheEnd) {
     MakeForm(StraightToGoal);
     const std::int64_t t0 = clock.Now;
-    Key(VK_RETURN);
+    Key(vkReturn);
     EXPECT_EQ(form->GameState, gsPlaying);
     EXPECT_EQ(Message(), "\r\nReady");
     EXPECT_FALSE(form->Pnl_Rank.Visible);
@@ -25,7 +25,7 @@ TEST_F(GameFlow, AStageStartsWithReadyThenGoAndNoTickBeforeTheEnd) {
     EXPECT_EQ(form->Canvas.PixelAt(2, 125), clBlack);   // the start is marked
     EXPECT_EQ(form->Snapshot.PixelAt(2, 125), clWhite); // the copy is as built
     EXPECT_EQ(form->Lbl_Rest.Caption, "Time 60.0");
-    Key(VK_DOWN); // keys during the messages already steer
+    Key(vkDown); // keys during the messages already steer
     Run(999);
     EXPECT_EQ(Message(), "\r\nReady");
     Run(1);
@@ -44,16 +44,16 @@ TEST_F(GameFlow, AStageStartsWithReadyThenGoAndNoTickBeforeTheEnd) {
 
 TEST_F(GameFlow, ARetryReplaysTheSameLayoutWithACleanTrail) {
     MakeForm(StraightToGoal);
-    Key(VK_RETURN);
-    Keys(VK_UP, 5); // steer into the top band
+    Key(vkReturn);
+    Keys(vkUp, 5); // steer into the top band
     PassStartMessages();
     RunUntilStageEnds();
     ASSERT_EQ(form->GameState, gsFailed);
     EXPECT_NE(form->Canvas.Pixels(), form->Snapshot.Pixels()); // trail and impact
     form->Score = 777; // as if earlier stages had been cleared
-    Key(VK_LEFT);      // other keys change nothing
+    Key(vkLeft);       // other keys change nothing
     EXPECT_EQ(form->GameState, gsFailed);
-    Key(VK_RETURN);
+    Key(vkReturn);
     EXPECT_EQ(form->GameState, gsPlaying);
     EXPECT_EQ(form->CurPos, (TPoint{2, 125}));
     EXPECT_EQ(form->Speed, (TPoint{1, 0}));
@@ -68,35 +68,35 @@ TEST_F(GameFlow, ARetryReplaysTheSameLayoutWithACleanTrail) {
 
 TEST_F(GameFlow, TitleKeysWrapTheStageAndCycleTheModeSkippingBitmap) {
     LastStage = 3;
-    Key(VK_LEFT);
+    Key(vkLeft);
     EXPECT_EQ(form->Stage, 3);
     EXPECT_EQ(form->Lbl_Stage.Caption, "Stage 3");
-    Key(VK_RIGHT);
+    Key(vkRight);
     EXPECT_EQ(form->Stage, 1);
-    Key(VK_RIGHT);
+    Key(vkRight);
     EXPECT_EQ(form->Stage, 2);
 
     const std::int32_t down[] = {mdCross, mdMaze, mdRandom, mdNormal};
     for (std::int32_t expected : down) {
-        Key(VK_DOWN);
+        Key(vkDown);
         EXPECT_EQ(form->Mode, expected);
     }
     const std::int32_t up[] = {mdRandom, mdMaze, mdCross, mdNormal};
     for (std::int32_t expected : up) {
-        Key(VK_UP);
+        Key(vkUp);
         EXPECT_EQ(form->Mode, expected);
     }
-    Key(VK_UP);
+    Key(vkUp);
     EXPECT_NE(Message().find("     Mode = Random\r\n"), std::string::npos);
 
     LastStage = 1;
     form->Stage = 1;
-    Key(VK_LEFT);
-    Key(VK_RIGHT);
+    Key(vkLeft);
+    Key(vkRight);
     EXPECT_EQ(form->Stage, 1);
     EXPECT_EQ(form->GameState, gsTitle);
     EXPECT_FALSE(form->CloseRequested);
-    Key(VK_ESCAPE);
+    Key(vkEscape);
     EXPECT_TRUE(form->CloseRequested);
 }
 
@@ -114,22 +114,22 @@ TEST_F(GameFlow, KeysOutsideTheirStatesDoNothing) {
     // Before the title is first shown nothing reacts.
     auto early = std::make_unique<TForm_Game>(clock, *random, measurer, TSettingsPlace{dir, {}});
     early->FormCreate();
-    early->FormKeyDown(VK_RETURN);
+    early->FormKeyDown(vkReturn);
     EXPECT_EQ(early->GameState, gsNone);
 
     MakeForm(StraightToGoal);
-    Key(VK_RETURN);
-    Key(VK_RETURN); // a running stage cannot be left
-    Key(VK_ESCAPE);
+    Key(vkReturn);
+    Key(vkReturn); // a running stage cannot be left
+    Key(vkEscape);
     EXPECT_EQ(form->GameState, gsPlaying);
     PassStartMessages();
     RunUntilStageEnds();
     ASSERT_EQ(form->GameState, gsCleared);
-    Key(VK_ESCAPE);
-    Key(VK_LEFT);
+    Key(vkEscape);
+    Key(vkLeft);
     EXPECT_EQ(form->GameState, gsCleared);
     EXPECT_EQ(form->Stage, 2);
-    Key(VK_RETURN); // the next stage, on a new layout
+    Key(vkReturn); // the next stage, on a new layout
     EXPECT_EQ(form->GameState, gsPlaying);
     EXPECT_EQ(form->Lbl_Stage.Caption, "Stage 2");
 }
@@ -138,17 +138,17 @@ TEST_F(GameFlow, KeysOutsideTheirStatesDoNothing) {
 TEST_F(GameFlow, GivingUpWithNoScoreReturnsToTheTitleUnranked) {
     MakeForm(StraightToGoal);
     form->Score = 0;
-    Key(VK_RETURN);
-    Keys(VK_UP, 5);
+    Key(vkReturn);
+    Keys(vkUp, 5);
     PassStartMessages();
     RunUntilStageEnds();
     ASSERT_EQ(form->GameState, gsFailed);
-    Key(VK_RETURN); // retry, then fail again
-    Keys(VK_DOWN, 4);
+    Key(vkReturn); // retry, then fail again
+    Keys(vkDown, 4);
     PassStartMessages();
     RunUntilStageEnds();
     ASSERT_EQ(form->GameState, gsFailed);
-    Key(VK_ESCAPE);
+    Key(vkEscape);
     EXPECT_EQ(form->GameState, gsTitle);
     EXPECT_EQ(form->RankIndex, 5);
     for (const TScoreRank& r : ScoreRanks)
@@ -160,27 +160,27 @@ TEST_F(GameFlow, ClearingTheFinalStageLeadsToNameEntryAndTheRanking) {
     LastStage = 1;
     MakeForm(StraightToGoal);
     LastStage = 1;
-    Key(VK_RETURN);
+    Key(vkReturn);
     PassStartMessages();
     RunUntilStageEnds();
     ASSERT_EQ(form->GameState, gsAllCleared);
     EXPECT_EQ(Message().rfind("\r\nLast Stage Clear!\r\nScore 0 -> ", 0), 0u);
     const std::int32_t score = form->Score;
     EXPECT_GT(score, 100);
-    Key(VK_ESCAPE); // nothing
+    Key(vkEscape); // nothing
     EXPECT_EQ(form->GameState, gsAllCleared);
-    Key(VK_RETURN);
+    Key(vkReturn);
     ASSERT_EQ(form->GameState, gsNameEntry);
     EXPECT_EQ(form->RankIndex, 0);
     EXPECT_EQ(form->Lbl_Rank1.Font.Color, clRed);
     // AAA becomes "BZ@": Down on place 1, Up past the space on place 2, Up on place 3.
-    Key(VK_DOWN); // B
-    Key(VK_RIGHT);
-    Keys(VK_UP, 34); // A(65) - 34 = 31 -> wraps to Z
-    Key(VK_RIGHT);
-    Key(VK_UP); // @
+    Key(vkDown); // B
+    Key(vkRight);
+    Keys(vkUp, 34); // A(65) - 34 = 31 -> wraps to Z
+    Key(vkRight);
+    Key(vkUp); // @
     EXPECT_EQ(form->Lbl_Name.Caption, "BZ@");
-    Key(VK_RETURN);
+    Key(vkReturn);
     EXPECT_EQ(form->GameState, gsTitle);
     EXPECT_EQ(LastName, "BZ@");
     EXPECT_EQ(ScoreRanks[0], (TScoreRank{score, "BZ@", 1, 1, mdNormal}));
@@ -197,8 +197,8 @@ TEST_F(GameFlow, AGoalInTheTickTheTimeRunsOutEndsTheRunAsAClear) {
     LastStage = 1;
     GameTime = 5;
     Interval = 1000;
-    Key(VK_RETURN);
-    Keys(VK_RIGHT, 119); // 120 px a tick: the fifth tick reaches the goal
+    Key(vkReturn);
+    Keys(vkRight, 119); // 120 px a tick: the fifth tick reaches the goal
     PassStartMessages();
     RunUntilStageEnds();
     EXPECT_EQ(form->GameState, gsAllCleared);
@@ -217,14 +217,14 @@ TEST_F(GameFlow, ClosingMidStageOrDuringNameEntrySavesWhatTheGameHolds) {
         std::filesystem::remove(dir / "Mirelvon.ini");
         MakeForm(StraightToGoal);
         LastStage = c.inNameEntry ? 1 : 30;
-        Key(VK_RETURN);
+        Key(vkReturn);
         PassStartMessages();
         RunUntilStageEnds();
         const std::int32_t score = form->Score;
         ASSERT_GT(score, 0);
-        Key(VK_RETURN); // the next stage, or the end of the run
+        Key(vkReturn); // the next stage, or the end of the run
         ASSERT_EQ(form->GameState, c.inNameEntry ? gsNameEntry : gsPlaying);
-        Key(VK_DOWN); // an unfinished edit is not stored
+        Key(vkDown); // an unfinished edit is not stored
         form->FormDestroy();
 
         ResetSettingsToDefaults();

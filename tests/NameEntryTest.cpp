@@ -1,8 +1,8 @@
 // Name entry: the panel's layout, the caret, the character cycle from space
 // to "Z", and storing the name.
 #include "TestSupport.h"
+#include "core/Form_Game.h"
 #include "records/Variables.h"
-#include "ui/Form_Game.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +75,7 @@ TEST_F(NameEntry, BeginLaysOutThePanelAndMarksTheNewEntry) {
 }
 
 TEST_F(NameEntry, KeysMoveTheCaretAndCycleTheCharacter) {
-    const int L = VK_LEFT, R = VK_RIGHT, U = VK_UP, D = VK_DOWN;
+    const int L = vkLeft, R = vkRight, U = vkUp, D = vkDown;
     const struct {
         std::string LastName;
         std::vector<int> Keys;
@@ -93,7 +93,7 @@ TEST_F(NameEntry, KeysMoveTheCaretAndCycleTheCharacter) {
         {"aAA", {D}, " AA", 1, "^"},      // lowercase from the file
         {"aAA", {U}, "`AA", 1, "^"},
         {"AAA", std::vector<int>(59, D), "AAA", 1, "^"}, // the cycle has 59 characters
-        {"AAA", {VK_ESCAPE, VK_RETURN + 1, 0}, "AAA", 1, "^"},
+        {"AAA", {vkEscape, vkReturn + 1, 0}, "AAA", 1, "^"},
         // A shorter name is padded, so every place has a character to change.
         {"AB", {R, R, U}, "ABZ", 3, "  ^"},
         {"", {D, R, U}, "!Z ", 2, " ^ "},
@@ -111,7 +111,7 @@ TEST_F(NameEntry, KeysMoveTheCaretAndCycleTheCharacter) {
 }
 
 TEST_F(NameEntry, ReturnStoresTheNameAndGoesToTheTitle) {
-    const int R = VK_RIGHT, U = VK_UP, D = VK_DOWN;
+    const int R = vkRight, U = vkUp, D = vkDown;
     const struct {
         std::string LastName;
         std::vector<int> Keys;
@@ -132,7 +132,7 @@ TEST_F(NameEntry, ReturnStoresTheNameAndGoesToTheTitle) {
         SetUp();
         EnterAfterRun(c.LastName);
         Press(c.Keys);
-        form_.NameEntryKey(VK_RETURN);
+        form_.NameEntryKey(vkReturn);
         EXPECT_EQ(LastName, c.Stored) << c.LastName;
         EXPECT_EQ(ScoreRanks[1], (TScoreRank{1234, c.Stored, 2, 9, mdMaze})) << c.LastName;
         EXPECT_EQ(ScoreRanks[0].Score, 5000);

@@ -221,18 +221,18 @@ TEST_F(PlayLoop, AnIntervalOfZeroOrLessTakesOffTheRealTime) {
 
 TEST_F(PlayLoop, ArrowKeysChangeTheSpeedAndOtherKeysDoNothing) {
     form->Speed = {1, 0};
-    for (int key : {VK_LEFT, VK_LEFT, VK_LEFT, VK_DOWN, VK_RETURN, VK_ESCAPE, 65})
+    for (int key : {vkLeft, vkLeft, vkLeft, vkDown, vkReturn, vkEscape, 65})
         Key(key);
     EXPECT_EQ(form->Speed, (TPoint{-2, 1}));
-    Key(VK_UP);
-    Key(VK_RIGHT);
+    Key(vkUp);
+    Key(vkRight);
     EXPECT_EQ(form->Speed, (TPoint{-1, 0}));
     EXPECT_EQ(form->GameState, gsPlaying);
 }
 
 TEST_F(PlayLoop, OverflowRaisesAClearErrorInsteadOfWrapping) {
     form->Speed = {INT32_MAX, 0};
-    EXPECT_THROW(Key(VK_RIGHT), EIntOverflow);
+    EXPECT_THROW(Key(vkRight), EIntOverflow);
     form->CurPos = {10, 10};
     form->Speed = {INT32_MAX, 0};
     EXPECT_THROW(form->ComputeNext(), EIntOverflow);

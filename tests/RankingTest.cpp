@@ -2,8 +2,8 @@
 #include "records/Ranking.h"
 
 #include "TestSupport.h"
+#include "core/Form_Game.h"
 #include "records/Variables.h"
-#include "ui/Form_Game.h"
 
 #include <gtest/gtest.h>
 

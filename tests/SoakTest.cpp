@@ -46,9 +46,9 @@ TEST(Soak, RandomKeysOverEveryModeAndStageKeepTheGameSound) {
 
         for (int event = 0; event < 400 && !form.CloseRequested; ++event) {
             const std::int32_t r = chooser.Random(100);
-            const int key = r < 70   ? VK_LEFT + chooser.Random(4)
-                            : r < 92 ? VK_RETURN
-                            : r < 96 ? VK_ESCAPE
+            const int key = r < 70   ? vkLeft + chooser.Random(4)
+                            : r < 92 ? vkReturn
+                            : r < 96 ? vkEscape
                                      : 65 + chooser.Random(26);
             const bool wasPlaying = form.GameState == gsPlaying;
             try {

@@ -1,6 +1,6 @@
 // The main form's life: creation, the first show, key routing, destruction,
 // and the layout of its panels.
-#include "ui/Form_Game.h"
+#include "core/Form_Game.h"
 
 #include "core/Extended.h"
 #include "records/Variables.h"

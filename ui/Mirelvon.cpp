@@ -1,5 +1,5 @@
 // The program entry: the game runs in its window until the window closes.
-#include "platform/Application.h"
+#include "platform/sdl/Application.h"
 
 int main() {
     return mirelvon::platform::RunApplication();

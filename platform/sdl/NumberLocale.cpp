@@ -1,5 +1,5 @@
 // Reading the locale's number separators once at start-up.
-#include "platform/NumberLocale.h"
+#include "platform/sdl/NumberLocale.h"
 
 #include "core/NumberFormat.h"
 

@@ -2,14 +2,14 @@
 // in the window system until a key arrives or the game has work (the next
 // tick, the end of a start message) and presents a frame only when something
 // on screen changed.
-#include "platform/Application.h"
+#include "platform/sdl/Application.h"
 
+#include "core/Form_Game.h"
 #include "core/GameRandom.h"
-#include "platform/FormRenderer.h"
-#include "platform/GameFonts.h"
-#include "platform/NumberLocale.h"
+#include "platform/sdl/FormRenderer.h"
+#include "platform/sdl/GameFonts.h"
+#include "platform/sdl/NumberLocale.h"
 #include "records/Settings.h"
-#include "ui/Form_Game.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -67,25 +67,25 @@ int VirtualKey(const SDL_Keysym& key) {
     case SDLK_RETURN:
     case SDLK_RETURN2:
     case SDLK_KP_ENTER:
-        return VK_RETURN;
+        return vkReturn;
     case SDLK_ESCAPE:
-        return VK_ESCAPE;
+        return vkEscape;
     case SDLK_LEFT:
-        return VK_LEFT;
+        return vkLeft;
     case SDLK_UP:
-        return VK_UP;
+        return vkUp;
     case SDLK_RIGHT:
-        return VK_RIGHT;
+        return vkRight;
     case SDLK_DOWN:
-        return VK_DOWN;
+        return vkDown;
     case SDLK_KP_4:
-        return numLock ? 0 : VK_LEFT;
+        return numLock ? 0 : vkLeft;
     case SDLK_KP_8:
-        return numLock ? 0 : VK_UP;
+        return numLock ? 0 : vkUp;
     case SDLK_KP_6:
-        return numLock ? 0 : VK_RIGHT;
+        return numLock ? 0 : vkRight;
     case SDLK_KP_2:
-        return numLock ? 0 : VK_DOWN;
+        return numLock ? 0 : vkDown;
     default:
         return 0;
     }

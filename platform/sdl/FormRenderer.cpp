@@ -1,7 +1,7 @@
 // Drawing the form: button-face panels with one-pixel raised bevels, the
 // playfield from its top-left corner, transparent labels in the game font;
 // painted into a frame texture where only the changed parts are redone.
-#include "platform/FormRenderer.h"
+#include "platform/sdl/FormRenderer.h"
 
 #include <algorithm>
 #include <stdexcept>

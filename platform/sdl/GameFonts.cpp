@@ -1,5 +1,5 @@
 // Finding and opening the game font, and measuring label text with it.
-#include "platform/GameFonts.h"
+#include "platform/sdl/GameFonts.h"
 
 #include <fontconfig/fontconfig.h>
 

@@ -5,8 +5,8 @@
 // Holds only render caches, which can be thrown away at any time.
 #pragma once
 
-#include "platform/GameFonts.h"
-#include "ui/Form_Game.h"
+#include "core/Form_Game.h"
+#include "platform/sdl/GameFonts.h"
 
 #include <SDL.h>
 
