@@ -4,13 +4,13 @@
 // only the parts of the frame that changed, with GDI, at a whole scale.
 #include "platform/win32/Application.h"
 
+#include "core/FormPainter.h"
 #include "core/Form_Game.h"
-#include "core/Frame.h"
 #include "core/GameRandom.h"
+#include "core/GlyphCache.h"
 #include "core/MsCounter.h"
 #include "core/WholeScale.h"
 #include "platform/win32/GdiGlyphs.h"
-#include "platform/win32/InterimPainter.h"
 #include "platform/win32/NumberLocale.h"
 #include "platform/win32/WideText.h"
 #include "records/Settings.h"
@@ -147,19 +147,18 @@ class TApplication {
     void Startup();
     void OpenWindow();
     void FitWindow(UINT dpi, const RECT* suggested);
-    void Paint(bool all);
+    void Paint();
     void Present(HDC dc, const TRect& r);
     void Close();
     void Save();
 
     HWND window_ = nullptr;
-    std::unique_ptr<TGdiGlyphs> glyphs_;
-    std::unique_ptr<TGlyphMeasurer> measurer_;
-    std::unique_ptr<TInterimPainter> painter_;
+    std::unique_ptr<TGdiGlyphs> font_;
+    std::unique_ptr<TGlyphCache> glyphs_; // measures and paints text
+    std::unique_ptr<TFormPainter> painter_;
     TWinClock clock_;
     TGameRandom random_;
     std::unique_ptr<TForm_Game> form_;
-    TFrame frame_;
     int scale_ = 1;
     int sizedW_ = 0, sizedH_ = 0, sizedScale_ = 0; // what the window was last sized for
     bool running_ = true;
@@ -197,9 +196,9 @@ void TApplication::Startup() {
     // than at the next 15.6 ms step of the default timer.
     timerPeriod_ = timeBeginPeriod(1) == TIMERR_NOERROR;
 
-    glyphs_ = std::make_unique<TGdiGlyphs>();
-    measurer_ = std::make_unique<TGlyphMeasurer>(*glyphs_);
-    painter_ = std::make_unique<TInterimPainter>(*measurer_);
+    font_ = std::make_unique<TGdiGlyphs>();
+    glyphs_ = std::make_unique<TGlyphCache>(*font_);
+    painter_ = std::make_unique<TFormPainter>(*glyphs_);
 
     LARGE_INTEGER now{};
     QueryPerformanceCounter(&now);
@@ -208,7 +207,7 @@ void TApplication::Startup() {
     TSettingsPlace place;
     place.ExeDir = ProgramFolder();
     place.UserDir = DefaultUserSettingsDir();
-    form_ = std::make_unique<TForm_Game>(clock_, random_, *measurer_, place);
+    form_ = std::make_unique<TForm_Game>(clock_, random_, *glyphs_, place);
 }
 
 void TApplication::OpenWindow() {
@@ -261,30 +260,32 @@ void TApplication::FitWindow(UINT dpi, const RECT* suggested) {
 }
 
 void TApplication::Present(HDC dc, const TRect& r) {
+    const TFrame& frame = painter_->Frame();
     const int w = r.Right - r.Left, h = r.Bottom - r.Top;
     if (w <= 0 || h <= 0) return;
     // The rows of the rectangle as a DIB of their own: 0x00RRGGBB words are
     // what a 32-bit DIB holds, top row first when the height is negative.
     BITMAPINFO bmi{};
     bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
-    bmi.bmiHeader.biWidth = frame_.Width;
+    bmi.bmiHeader.biWidth = frame.Width;
     bmi.bmiHeader.biHeight = -h;
     bmi.bmiHeader.biPlanes = 1;
     bmi.bmiHeader.biBitCount = 32;
     bmi.bmiHeader.biCompression = BI_RGB;
-    const TColor* rows = frame_.Pixels.data() +
-                         static_cast<std::size_t>(r.Top) * static_cast<std::size_t>(frame_.Width);
+    const TColor* rows = frame.Pixels.data() +
+                         static_cast<std::size_t>(r.Top) * static_cast<std::size_t>(frame.Width);
     StretchDIBits(dc, r.Left * scale_, r.Top * scale_, w * scale_, h * scale_, r.Left, 0, w, h,
                   rows, &bmi, DIB_RGB_COLORS, SRCCOPY);
 }
 
-void TApplication::Paint(bool all) {
+// Brings the frame up to date and shows the rectangles that changed.
+void TApplication::Paint() {
     std::vector<TRect> changed;
     const bool ok = Guarded([&] {
         FitWindow(WindowDpi(window_), nullptr);
-        changed = painter_->Paint(*form_, frame_, all);
+        changed = painter_->Update(*form_);
     });
-    if (!ok) all = true; // paint everything next time
+    if (!ok) painter_->Invalidate(); // paint everything next time
     if (changed.empty() || !IsWindowVisible(window_) || IsIconic(window_)) return;
     HDC dc = GetDC(window_);
     if (dc == nullptr) return;
@@ -330,13 +331,15 @@ LRESULT TApplication::Handle(UINT message, WPARAM w, LPARAM l) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window_, &ps);
-        if (dc != nullptr && !frame_.Pixels.empty()) {
+        static const TFrame none;
+        const TFrame& frame = painter_ ? painter_->Frame() : none;
+        if (dc != nullptr && !frame.Pixels.empty()) {
             SetStretchBltMode(dc, COLORONCOLOR);
             // The frame's pixels under the area to paint, rounded outwards.
             const TRect r{std::max<LONG>(ps.rcPaint.left / scale_, 0),
                           std::max<LONG>(ps.rcPaint.top / scale_, 0),
-                          std::min<LONG>((ps.rcPaint.right + scale_ - 1) / scale_, frame_.Width),
-                          std::min<LONG>((ps.rcPaint.bottom + scale_ - 1) / scale_, frame_.Height)};
+                          std::min<LONG>((ps.rcPaint.right + scale_ - 1) / scale_, frame.Width),
+                          std::min<LONG>((ps.rcPaint.bottom + scale_ - 1) / scale_, frame.Height)};
             Present(dc, r);
         }
         EndPaint(window_, &ps);
@@ -379,7 +382,7 @@ int TApplication::Run() {
     if (!Guarded([&] { OpenWindow(); })) return 1;
 
     Guarded([&] { form_->FormShow(); });
-    Paint(true);
+    Paint();
     ShowWindow(window_, SW_SHOW);
     UpdateWindow(window_);
 
@@ -402,7 +405,7 @@ int TApplication::Run() {
             Close();
             break;
         }
-        Paint(false);
+        Paint();
         // Sleep until a message arrives or the game has work: the next tick
         // or the end of a start message.
         std::int64_t wait = -1;

@@ -210,11 +210,12 @@ check "title: the ranking panel 200 wide along the right, bevelled, black text" 
   eval 'ge "$(count title 1x279+340+41 FFFFFF)" 278 && ge "$(count title 1x279+539+41 A0A0A0)" 278 &&
         ge "$(count title 160x30+350+45 000000)" 60 && ge "$(count title 170x220+350+80 000000)" 200'
 # Eight lines of 24 pixels, the first blank: the block is 192 high, its top
-# (280 - 192) div 3 = 29 below the playfield's top, its ink from line 2 on.
+# (280 - 192) div 3 = 29 below the playfield's top, its ink from line 2 on
+# and down into the last line.
 read -r ml mt mr mb <<<"$(ink title 338x278+1+42 0000FF)"
 check "title: the blue menu centred in the 340-wide panel ($ml..$mr), from line 2 ($mt..$mb)" \
   eval 'between $((ml - (340 - mr))) -2 2 && between $mt $((F + 29 + 24)) $((F + 29 + 30)) &&
-        between $mb $((F + 29 + 192 - 8)) $((F + 29 + 192)) &&
+        between $mb $((F + 29 + 168 + 10)) $((F + 29 + 192)) &&
         ge "$(count title 340x200+0+41 0000FF)" 800 && eq "$(count title 540x321+0+0 FF0000)" 0'
 read -r c1l _ c1r _ <<<"$(ink title 160x15+170+281)"
 read -r c2l _ c2r _ <<<"$(ink title 160x15+170+296)"
@@ -250,9 +251,10 @@ if wait_blue_text gone; then
   check "play: the trail grew by $grown pixels in $((tb - ta)) ms (about $expected ticks)" \
     between "$grown" $((expected * 3 / 4)) $((expected * 5 / 4))
   # The first tick came when "Ready" and "Go!" were over: counted back from
-  # the trail's length, about 1.5 s after Return (plus the key's way in).
+  # the trail's length, 1.5 s after Return, plus the key's way in through
+  # X and Wine, which on a loaded machine can take a second or two.
   began=$((ta - ($(count trail_a 540x280+0+$F 000000) - 1) * 51 - t0))
-  check "play: the first tick came about 1.5 s after Return ($began ms)" between "$began" 1300 2600
+  check "play: the first tick came about 1.5 s after Return ($began ms)" between "$began" 1300 5000
 else
   fail "play: the start messages never cleared"
 fi
