@@ -36,8 +36,11 @@ app_pid=""
 floor_pid=""
 cleanup() {
   set +e
-  [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null
-  [ -n "$floor_pid" ] && kill -KILL "$floor_pid" 2>/dev/null
+  local p
+  for p in $app_pid $floor_pid; do
+    kill -KILL "$p" 2>/dev/null
+    wait "$p" 2>/dev/null
+  done
   "$server" -k 2>/dev/null # the benchmark's own prefix
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null || true

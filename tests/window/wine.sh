@@ -27,6 +27,14 @@ loader=wine
 if [ "$machine" = 8664 ] && [ -x /usr/lib/wine/wine64 ]; then loader=/usr/lib/wine/wine64; fi
 server=wineserver
 command -v wineserver >/dev/null 2>&1 || server=/usr/lib/wine/wineserver64
+# The 32-bit half of Wine is an i386 program: a kernel without 32-bit support
+# runs it only through an emulator registered with binfmt_misc. Without
+# either, the 32-bit build cannot be tried here at all; that is said, and the
+# test counts as skipped (status 77), not passed.
+if ! "$loader" --version >/dev/null 2>&1; then
+  echo "skip - $loader cannot run on this machine ($("$loader" --version 2>&1 | tail -n1))"
+  exit 77
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/mirelvon-wine.XXXXXX")
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
