@@ -362,6 +362,15 @@ if [ -z "$quick" ]; then
   set_dpi 96
 fi
 
+if [ -z "$quick" ]; then
+  # === 8. the session ends (log off, shut down): the settings are saved =======
+  start_game logoff
+  "$loader" wineboot --end-session </dev/null >/dev/null 2>&1
+  wait_exit 30
+  check "log off: the program ends (status $status) with Mirelvon.ini written beside it" \
+    eval '[ "$status" != timeout ] && crlf_file "$game_dir/Mirelvon.ini"'
+fi
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures Wine window test(s) failed"
   exit 1
