@@ -282,7 +282,10 @@ void TApplication::Present(HDC dc, const TRect& r) {
 void TApplication::Paint() {
     std::vector<TRect> changed;
     const bool ok = Guarded([&] {
-        FitWindow(WindowDpi(window_), nullptr);
+        // The form's client size changes only with ResetFieldSize; the DPI
+        // only with WM_DPICHANGED.
+        if (form_->ClientWidth != sizedW_ || form_->ClientHeight != sizedH_)
+            FitWindow(WindowDpi(window_), nullptr);
         changed = painter_->Update(*form_);
     });
     if (!ok) painter_->Invalidate(); // paint everything next time
