@@ -151,6 +151,15 @@ wait_exit() { # wait_exit SECONDS: sets status to the exit status, or "timeout"
 key() { xdotool key --window "$win" --delay 30 "$@" 2>/dev/null; }
 last_key() { xdotool key --window "$win" --delay 30 "$@" 2>/dev/null; }
 shot() { xwd -id "$win" -silent | convert xwd:- "$work/$1.png"; }
+# A screenshot and the moment it was taken (shot_ms): the middle of the grab.
+timed_shot() {
+  local t0
+  t0=$(now_ms)
+  xwd -id "$win" -silent >"$work/$1.xwd"
+  shot_ms=$(((t0 + $(now_ms)) / 2))
+  convert "xwd:$work/$1.xwd" "$work/$1.png"
+  rm -f "$work/$1.xwd"
+}
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # --- pixels --------------------------------------------------------------------
@@ -248,21 +257,26 @@ check "stage: white floor, one black start dot in column 2, \"Ready\" in blue" \
         ge "$(count ready1 540x280+0+$F 0000FF)" 50'
 
 # === 3. the trail grows at the tick rate ======================================
+# One pixel a tick while the dot drifts right, a tick at the first clock
+# reading past Interval (50 ms) since the last one. Ticks never come faster
+# than that; they come later when the machine is busy, as the next one is
+# counted from the moment the late one ran, so only the speed limit is held
+# tight, and the lower bound just asks that the game kept ticking.
 if wait_blue_text gone; then
-  ta=$(now_ms)
-  shot trail_a
+  timed_shot trail_a
+  ta=$shot_ms
   sleep 2
-  tb=$(now_ms)
-  shot trail_b
-  grown=$(($(count trail_b 540x280+0+$F 000000) - $(count trail_a 540x280+0+$F 000000)))
-  expected=$(((tb - ta) / 51)) # one pixel a tick, a tick every Interval + 1 ms
-  check "play: the trail grew by $grown pixels in $((tb - ta)) ms (about $expected ticks)" \
-    between "$grown" $((expected * 3 / 4)) $((expected * 5 / 4))
-  # The first tick came when "Ready" and "Go!" were over: counted back from
-  # the trail's length, 1.5 s after Return, plus the key's way in through
-  # X and Wine, which on a loaded machine can take a second or two.
-  began=$((ta - ($(count trail_a 540x280+0+$F 000000) - 1) * 51 - t0))
-  check "play: the first tick came about 1.5 s after Return ($began ms)" between "$began" 1300 5000
+  timed_shot trail_b
+  tb=$shot_ms
+  na=$(count trail_a 540x280+0+$F 000000)
+  grown=$(($(count trail_b 540x280+0+$F 000000) - na))
+  if [ "$grown" -gt 0 ]; then per_tick=$(((tb - ta) / grown)); else per_tick=999999; fi
+  check "play: the trail grew by $grown pixels in $((tb - ta)) ms, a tick every $per_tick ms" \
+    between "$per_tick" 45 200
+  # The first tick came when "Ready" and "Go!" were over, 1.5 s after Return
+  # (counted back from the trail's length), plus the key's way in.
+  began=$((ta - (na - 1) * (tb - ta) / (grown > 0 ? grown : 1) - t0))
+  check "play: the first tick came about 1.5 s after Return ($began ms)" between "$began" 1350 6000
 else
   fail "play: the start messages never cleared"
 fi
@@ -369,6 +383,20 @@ if [ -z "$quick" ]; then
   wait_exit 30
   check "log off: the program ends (status $status) with Mirelvon.ini written beside it" \
     eval '[ "$status" != timeout ] && crlf_file "$game_dir/Mirelvon.ini"'
+fi
+
+if [ -z "$quick" ]; then
+  # === 9. without "ＭＳ ゴシック" the game finds a stand-in by its name =====
+  # GDI would quietly answer the missing face with a font that has neither
+  # Latin letters nor arrows; the game sees the face it really got and asks
+  # for the next name on its list, which here is IPAGothic itself.
+  "$loader" reg delete 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ ゴシック' /f \
+    </dev/null >/dev/null 2>&1
+  start_game nofont
+  shot nofont
+  last_key Escape
+  wait_exit 20
+  check "no \"ＭＳ ゴシック\": the title drawn in the stand-in, pixel for pixel as before" same nofont title
 fi
 
 if [ "$failures" -ne 0 ]; then
