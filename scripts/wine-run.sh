@@ -3,7 +3,7 @@
 # the build), the way ctest starts a cross-built program.
 # Usage: wine-run.sh 32|64 PREFIX PROGRAM.exe [ARGUMENTS...]
 set -euo pipefail
-bits=$1 prefix=$2
+bits=$1 prefix=$(realpath -m "$2")
 shift 2
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
 # With the 32-bit Wine installed, `wine` is the 32-bit loader; a 64-bit
