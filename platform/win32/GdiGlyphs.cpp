@@ -17,10 +17,18 @@ const wchar_t* const GameFontFaces[] = {L"ＭＳ ゴシック", L"MS Gothic",   
 
 namespace {
 
+// The game font is asked for with the Japanese character set; a stand-in
+// with any, since GDI weighs the set above the name and would otherwise pass
+// over a Latin stand-in for some other face that has the Japanese set.
+DWORD CharSetOf(const wchar_t* face) {
+    return face == GameFontFaces[0] || face == GameFontFaces[1] ? SHIFTJIS_CHARSET
+                                                                : DEFAULT_CHARSET;
+}
+
 HFONT MakeFont(std::int32_t height, const wchar_t* face) {
     // The heights follow GDI's own rule, which is the game's: negative for
     // the character height, positive for the cell height.
-    return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
+    return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, CharSetOf(face),
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
                        FIXED_PITCH | FF_MODERN, face);
 }
@@ -59,12 +67,11 @@ TGdiGlyphs::TGdiGlyphs() {
         DeleteObject(f);
         if (usable) {
             face_ = *face;
-            isGameFont_ = face == GameFontFaces || face == GameFontFaces + 1;
             break;
         }
     }
-    if (face_.empty()) face_ = GameFontFaces[0];
-    const std::wstring note = L"Mirelvon: the game font is " + face_ + L"\n";
+    if (face_ == nullptr) face_ = GameFontFaces[0];
+    const std::wstring note = std::wstring(L"Mirelvon: the game font is ") + face_ + L"\n";
     OutputDebugStringW(note.c_str());
 }
 
@@ -78,7 +85,7 @@ const TGdiGlyphs::TSized& TGdiGlyphs::At(std::int32_t fontHeight) const {
     auto it = sized_.find(fontHeight);
     if (it == sized_.end()) {
         TSized s;
-        s.Font = MakeFont(fontHeight, face_.c_str());
+        s.Font = MakeFont(fontHeight, face_);
         if (s.Font == nullptr)
             throw std::runtime_error("The game font could not be made at height " +
                                      std::to_string(fontHeight) + ".");

@@ -23,10 +23,9 @@ class TGdiGlyphs final : public IGlyphSource {
     std::int32_t Ascent(std::int32_t fontHeight) const override;
     TGlyphImage Glyph(std::int32_t fontHeight, char32_t c) const override;
 
-    // The face GDI really opened (GetTextFaceW), and whether it is the game's
-    // own font or a stand-in.
-    const std::wstring& Face() const { return face_; }
-    bool IsGameFont() const { return isGameFont_; }
+    // The face GDI really opened (GetTextFaceW): the game's own font or a
+    // stand-in.
+    const wchar_t* Face() const { return face_; }
 
   private:
     struct TSized {
@@ -35,9 +34,8 @@ class TGdiGlyphs final : public IGlyphSource {
     };
     const TSized& At(std::int32_t fontHeight) const;
 
-    HDC dc_ = nullptr; // a memory DC the fonts are selected into
-    std::wstring face_;
-    bool isGameFont_ = false;
+    HDC dc_ = nullptr;              // a memory DC the fonts are selected into
+    const wchar_t* face_ = nullptr; // one of GameFontFaces
     mutable std::map<std::int32_t, TSized> sized_;
 };
 
