@@ -98,12 +98,13 @@ check "title: the credit label right-justified in the lower right corner ($credi
         [ "${credit1% *}" -gt "${credit2% *}" ] && ge "$(count title 160x30+170+281 000000)" 40'
 
 # === 2. a stage as the builder drew it ========================================
+# The pictures of sections 2 to 4 are taken first, and the wall is steered at
+# before any is checked: the checks take time of their own on a loaded
+# machine, and the dot drifts on meanwhile, towards the wall in the middle.
 t0=$(now_ms)
 key Return
 sleep 0.3
 shot ready1
-# The end of the start messages is awaited before this picture is checked,
-# so the checks' own time is not taken for the messages'.
 messages_gone=""
 if wait_no_message; then
   messages_gone=$((poll_ended - t0))
@@ -111,7 +112,14 @@ if wait_no_message; then
   # the first poll begun after 1.5 s, allowing for the game and the X server.
   messages_allowed=$((1500 + 100 + poll_longest + 400))
   messages_began=$((poll_began - t0))
+  ta=$(now_ms)
+  shot trail_a
+  sleep 2
+  tb=$(now_ms)
+  shot trail_b
 fi
+key Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up
+
 red_lime() { echo $(($(count ready1 "$1" FF0000) + $(count ready1 "$1" 00FF00))); }
 check "stage: the window stays 540 x 321 with the ranking panel gone" \
   eval '[ "$(size_of ready1)" = 540x321 ] && eq "$(count ready1 200x280+340+41 F0F0F0)" 0'
@@ -127,11 +135,6 @@ check "stage: \"Ready\" in blue over the playfield" ge "$(count ready1 540x280+0
 
 # === 3. the trail grows at the tick rate ======================================
 if [ -n "$messages_gone" ]; then
-  ta=$(now_ms)
-  shot trail_a
-  sleep 2
-  tb=$(now_ms)
-  shot trail_b
   grown=$(($(count trail_b 540x280+0+$F 000000) - $(count trail_a 540x280+0+$F 000000)))
   expected=$(((tb - ta) / 51)) # one pixel per tick, a tick every Interval + 1 ms
   check "play: the trail grew by $grown pixels in $((tb - ta)) ms (about $expected ticks)" \
@@ -147,7 +150,6 @@ else
 fi
 
 # === 4. a wall hit shows the failure block ====================================
-key Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up
 if wait_message; then
   sleep 0.3
   shot failed_a
