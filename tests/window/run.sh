@@ -165,8 +165,11 @@ fi
 
 # === 5. a retry restores the layout ===========================================
 key Return
-sleep 0.3
+# On a loaded machine the first look may come before the game has drawn the
+# retry: look again while "Ready" may still show (it shows for a second).
+t5=$(now_ms)
 shot ready2
+until same ready1 ready2 || [ $(($(now_ms) - t5)) -gt 1500 ]; do shot ready2; done
 check "retry: the same layout, start dot, readouts and \"Ready\" as the first attempt" same ready1 ready2
 
 # === 6. giving up and Esc on the title end the program, settings written ======
