@@ -167,7 +167,7 @@ void SaveSettings(const TSettingsPlace& place, std::chrono::milliseconds lockWai
         fs::create_directories(place.UserDir, ec);
         if (ec)
             FailWrite(userFile,
-                      "its folder could not be made (" + ec.message() + "); " + beside.what());
+                      "its folder could not be made (" + ErrorCodeText(ec) + "); " + beside.what());
         SaveOver(userFile, user, lockWait);
     }
 }

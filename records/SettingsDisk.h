@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace mirelvon {
 
@@ -36,8 +37,9 @@ bool IsReadOnlyFile(const std::filesystem::path& file);
 // renamed over it, so that an interruption leaves the old file or the new
 // one. When the folder takes no new file but the target can be written, the
 // target is written in place instead (the whole new content, then cut to its
-// length, then flushed). The temporary file is `target` + "." +
-// TemporarySuffix(n). Returns "" on success, else why not, in words.
+// length, then flushed). The new file is named `target` + "." +
+// TemporarySuffix(CurrentProcessId(), n). Returns "" on success, else why
+// not, in words.
 std::string WriteWholeFile(const std::filesystem::path& target, const std::string& bytes);
 
 // The name a save gives its temporary file after the settings file's name:
@@ -71,5 +73,8 @@ class TSettingsLock {
 
 // How a path is shown in a message: UTF-8 on every system.
 std::string ShownPath(const std::filesystem::path& p);
+
+// The system's words for an error the standard library reported.
+std::string ErrorCodeText(const std::error_code& ec);
 
 } // namespace mirelvon

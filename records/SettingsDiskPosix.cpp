@@ -224,6 +224,10 @@ std::string ShownPath(const fs::path& p) {
     return p.string();
 }
 
+std::string ErrorCodeText(const std::error_code& ec) {
+    return ec.message();
+}
+
 } // namespace mirelvon
 
 #endif

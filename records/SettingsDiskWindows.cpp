@@ -231,6 +231,14 @@ TSettingsLock::~TSettingsLock() {
     CloseHandle(handle_);
 }
 
+std::string ErrorCodeText(const std::error_code& ec) {
+    // The library's own text of a system error is in the ANSI code page, or
+    // no text at all.
+    if (ec.category() == std::system_category())
+        return SystemErrorText(static_cast<DWORD>(ec.value()));
+    return ec.message();
+}
+
 std::string ShownPath(const fs::path& p) {
     const std::u8string u8 = p.u8string();
     return std::string(reinterpret_cast<const char*>(u8.data()), u8.size());
