@@ -359,8 +359,8 @@ TEST_F(SettingsFilePosix, ALockHeldForeverDelaysASaveOnlyAWhile) {
         const int fd = ::open((exeDir_ / LockName).c_str(), O_RDWR | O_CREAT, 0666);
         if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(3);
         if (::write(ready[1], "l", 1) != 1) ::_exit(4);
-        for (;;)
-            ::pause();
+        ::sleep(60); // killed long before, unless the test stops half-way
+        ::_exit(0);
     }
     ::close(ready[1]);
     char c;
@@ -387,8 +387,8 @@ TEST_F(SettingsFilePosix, ALockHeldForeverDelaysASaveOnlyAWhile) {
     const pid_t sleeper = ::fork();
     ASSERT_GE(sleeper, 0);
     if (sleeper == 0) {
-        for (;;)
-            ::pause();
+        ::sleep(60);
+        ::_exit(0);
     }
     const std::string sleeping =
         std::string(SettingsFileName) + "." + std::to_string(sleeper) + "-1.tmp";
