@@ -1,6 +1,7 @@
 // Loading and saving the settings and ranking file "Mirelvon.ini".
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -19,7 +20,7 @@ std::filesystem::path DefaultUserSettingsDir();
 
 // A settings file that could not be written; the message names the file.
 class ESettingsWriteError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -28,9 +29,17 @@ public:
 // the player when something could not be read (empty when all is well).
 std::string LoadSettings(const TSettingsPlace& place);
 
+// How long a save waits for another copy of the game to finish its own.
+constexpr std::chrono::milliseconds SettingsLockWait{3000};
+
 // Writes the globals into the file, keeping every line of it the game does
-// not own. Raises ESettingsWriteError naming the file when it cannot be
-// written; the old file is then left as it was.
-void SaveSettings(const TSettingsPlace& place);
+// not own. Another copy of the game may have saved since this one read the
+// file: under a lock between the copies the file is read again and the
+// rankings are merged (see MergeRanking), so no copy's entry is lost; the
+// settings are this copy's. When the lock is not had within `lockWait` the
+// save goes ahead without it. Raises ESettingsWriteError naming the file when
+// it cannot be written, or is read-only; the old file is then left as it was.
+void SaveSettings(const TSettingsPlace& place,
+                  std::chrono::milliseconds lockWait = SettingsLockWait);
 
 } // namespace mirelvon
