@@ -258,6 +258,14 @@ void SaveSettings(const TSettingsPlace& place) {
     const TFileBytes user = ReadWholeFile(userFile);
     if (user.State != TReadState::Missing) return SaveOver(userFile, user);
 
+    if (place.Installed) {
+        // The program's folder belongs to the system, even when it could be
+        // written (as root): a new file goes to the user's folder at once.
+        std::error_code ec;
+        fs::create_directories(place.UserDir, ec);
+        if (ec) FailWrite(userFile, "its folder could not be made (" + ec.message() + ")");
+        return SaveOver(userFile, user);
+    }
     try {
         SaveOver(exeFile, exe);
     } catch (const ESettingsWriteError& beside) {

@@ -202,6 +202,43 @@ TEST_F(SettingsFile, AnUnwritablePlaceRaisesAnErrorNamingTheFile) {
     }
 }
 
+// An installed game's folder belongs to the system; as root it could be
+// written, but a new file still goes to the user's folder.
+TEST_F(SettingsFile, AnInstalledGameMakesItsFileInTheUsersFolderWhileOneBesideItWins) {
+    place_.Installed = true;
+    SetSomething(8);
+    const auto ranks = ScoreRanks;
+    SaveSettings(place_);
+    EXPECT_TRUE(fs::is_empty(exeDir_));
+    EXPECT_EQ(Names(place_.UserDir), std::set<std::string>{SettingsFileName});
+    ResetSettingsToDefaults();
+    EXPECT_EQ(LoadSettings(place_), "");
+    EXPECT_EQ(ScoreRanks, ranks);
+
+    // A portable copy's file beside the program is read and saved there.
+    WriteBytes(ExeFile(), "[Basic]\nLastStage=12\n");
+    const std::string userBytes = ReadBytes(UserFile());
+    EXPECT_EQ(LoadSettings(place_), "");
+    EXPECT_EQ(LastStage, 12);
+    GameTime = 77;
+    SaveSettings(place_);
+    EXPECT_NE(ReadBytes(ExeFile()).find("GameTime=77"), std::string::npos);
+    EXPECT_EQ(ReadBytes(UserFile()), userBytes);
+
+    // No user's folder to be made: the error names the file there, and
+    // nothing is written beside the program.
+    fs::remove(ExeFile());
+    WriteBytes(root_ / "blocker", "x");
+    place_.UserDir = root_ / "blocker" / "config";
+    try {
+        SaveSettings(place_);
+        FAIL() << "no error";
+    } catch (const ESettingsWriteError& e) {
+        EXPECT_NE(std::string(e.what()).find(UserFile().string()), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(fs::is_empty(exeDir_));
+}
+
 TEST_F(SettingsFile, AReadOnlyProgramFolder) {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     fs::permissions(exeDir_, fs::perms::owner_read | fs::perms::owner_exec);

@@ -8,6 +8,7 @@
 #include "core/GameRandom.h"
 #include "platform/sdl/FormRenderer.h"
 #include "platform/sdl/GameFonts.h"
+#include "platform/sdl/InstalledGame.h"
 #include "platform/sdl/NumberLocale.h"
 #include "records/Settings.h"
 
@@ -214,6 +215,7 @@ void TApplication::Startup() {
         place.ExeDir = std::filesystem::current_path();
     }
     place.UserDir = DefaultUserSettingsDir();
+    place.Installed = IsInstalledGame(place.ExeDir);
     form_ = std::make_unique<TForm_Game>(clock_, random_, *measurer_, place);
 }
 
