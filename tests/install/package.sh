@@ -36,7 +36,7 @@ cleanup() {
   stop_xvfb
   wait 2>/dev/null
   if [ -n "$installed" ]; then
-    DEBIAN_FRONTEND=noninteractive apt-get remove --purge -y -qq mirelvon >/dev/null 2>&1 ||
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 remove --purge -y -qq mirelvon >/dev/null 2>&1 ||
       dpkg --purge mirelvon >/dev/null 2>&1
   fi
   if [ -n "$made_user" ]; then
@@ -75,7 +75,7 @@ fi
 
 # === installed with apt-get ==================================================
 installed=yes
-if ! DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1; then
+if ! DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq "$deb" >"$work/apt.log" 2>&1; then
   cat "$work/apt.log"
   echo "FAIL - apt-get install $deb"
   exit 1
@@ -149,7 +149,7 @@ check "root: the settings file is in root's ~/.config/mirelvon, not in /usr/game
 stop_xvfb
 
 # === removed again ===========================================================
-DEBIAN_FRONTEND=noninteractive apt-get remove --purge -y -qq mirelvon >"$work/remove.log" 2>&1
+DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 remove --purge -y -qq mirelvon >"$work/remove.log" 2>&1
 installed=""
 check "removed: no package, no program, no data folder left" \
   eval '! dpkg-query -W -f="\${Status}" mirelvon 2>/dev/null | grep -q "ok installed" &&

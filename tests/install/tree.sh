@@ -62,17 +62,23 @@ check "tree: exactly the expected files" [ "$got" = "$expected" ]
 [ "$got" = "$expected" ] || diff <(echo "$expected") <(echo "$got") | sed 's/^/    /'
 check "tree: the program is executable" [ -x "$root/usr/games/mirelvon" ]
 
-check "desktop entry: desktop-file-validate passes" \
+# validate NAME COMMAND...: a validator passes; what it says is shown.
+validate() {
+  local what=$1
+  shift
+  "$@" >"$work/validator.log" 2>&1
+  check "$what" [ $? -eq 0 ]
+  grep -v '^$' "$work/validator.log" | sed 's/^/    /'
+}
+validate "desktop entry: desktop-file-validate passes" \
   desktop-file-validate "$root/usr/share/applications/$id.desktop"
-desktop-file-validate "$root/usr/share/applications/$id.desktop" 2>&1 | sed 's/^/    /'
 entry() { sed -n "s/^$1=//p" "$root/usr/share/applications/$id.desktop"; }
 check "desktop entry: its icon is the installed one and it starts the program by name" \
   eval '[ "$(entry Icon)" = "$id" ] && [ "$(entry Exec)" = mirelvon ]'
 check "desktop entry: an arcade game" [ "$(entry Categories)" = "Game;ArcadeGame;" ]
 
 metainfo=$root/usr/share/metainfo/$id.metainfo.xml
-check "metainfo: appstreamcli validate passes" appstreamcli validate --no-net "$metainfo"
-appstreamcli validate --no-net "$metainfo" 2>&1 | grep -v '^$' | sed 's/^/    /'
+validate "metainfo: appstreamcli validate passes" appstreamcli validate --no-net "$metainfo"
 version=$(sed -n 's/^project(Mirelvon VERSION \([^ ]*\) .*/\1/p' "$src/CMakeLists.txt")
 check "metainfo: its id and release $version" \
   eval 'grep -q "<id>$id</id>" "$metainfo" && grep -q "<release version=\"$version\"" "$metainfo"'
