@@ -37,6 +37,10 @@ file(RELATIVE_PATH mirelvon_marker_from_bin ${mirelvon_full_bindir}
 target_compile_definitions(mirelvon PRIVATE
                            MIRELVON_INSTALLED_MARKER="${mirelvon_marker_from_bin}")
 
+# The game has no public home yet: the web address and the maintainer's mail
+# use the reserved name mirelvon.invalid until whoever publishes it sets them.
+set(MIRELVON_PACKAGE_MAINTAINER "Mirelvon team <packages@mirelvon.invalid>"
+    CACHE STRING "Maintainer named in the Debian package and its changelog")
 # AppStream wants screenshots as web addresses; the picture itself is in the
 # repository (packaging/screenshots/title.png, taken by the install test) and
 # in the installed data folder. Set this to where it is published.
@@ -50,10 +54,12 @@ configure_file(${MIRELVON_PACKAGING_DIR}/linux/${MIRELVON_APP_ID}.metainfo.xml.i
                ${mirelvon_gen}/${MIRELVON_APP_ID}.metainfo.xml @ONLY)
 configure_file(${MIRELVON_PACKAGING_DIR}/linux/changelog.in ${mirelvon_gen}/changelog @ONLY)
 configure_file(${MIRELVON_PACKAGING_DIR}/linux/mirelvon.6.in ${mirelvon_gen}/mirelvon.6 @ONLY)
-# Manual pages and the changelog are kept compressed, as Debian wants them.
+# Manual pages and the changelog are kept compressed, as Debian wants them:
+# at the highest level and without a time stamp, so builds are repeatable.
+find_program(MIRELVON_GZIP gzip REQUIRED)
 foreach(doc changelog mirelvon.6)
-  file(ARCHIVE_CREATE OUTPUT ${mirelvon_gen}/${doc}.gz PATHS ${mirelvon_gen}/${doc}
-       FORMAT raw COMPRESSION GZip COMPRESSION_LEVEL 9 MTIME 0)
+  execute_process(COMMAND ${MIRELVON_GZIP} -9nc ${mirelvon_gen}/${doc}
+                  OUTPUT_FILE ${mirelvon_gen}/${doc}.gz COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 
 # --- the install rules --------------------------------------------------------
@@ -79,8 +85,6 @@ install(FILES ${MIRELVON_PACKAGING_DIR}/linux/copyright ${mirelvon_gen}/changelo
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/mirelvon)
 
 # --- the Debian package ---------------------------------------------------------
-set(MIRELVON_PACKAGE_MAINTAINER "Mirelvon team <mirelvon@localhost>"
-    CACHE STRING "Maintainer named in the Debian package")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME mirelvon)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
