@@ -5,7 +5,7 @@
 # the font the game loads by name.
 #
 # Usage: scripts/package-deb.sh [BUILD-DIR]   (default build/package)
-# Then:  sudo apt-get install ./build/package/package/mirelvon_*.deb
+# Then:  sudo apt-get install ./build/package/mirelvon_*.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -16,6 +16,6 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DMIRELVON_BUILD_BENCH=OFF -DMIRELVON_WERROR="${MIRELVON_WERROR:-OFF}" >&2
 fi
 cmake --build "$build" --target mirelvon >&2
-rm -f "$build"/package/mirelvon_*.deb
+rm -f "$build"/mirelvon_*.deb
 (cd "$build" && cpack -G DEB) >&2
-ls "$build"/package/mirelvon_*.deb
+ls "$build"/mirelvon_*.deb

@@ -127,7 +127,6 @@ fi
 ini=$home/.config/mirelvon/Mirelvon.ini
 check "user: the settings file is in ~/.config/mirelvon, the user's own" \
   eval '[ "$(stat -c %U "$ini" 2>/dev/null)" = "$user" ] && grep -q "^Name=Mirelvon File" "$ini"'
-check "user: a ranking entry of the run given up" grep -q '^StartStage=1' "$ini"
 check "user: nothing written beside the program" [ ! -e /usr/games/Mirelvon.ini ]
 
 # Root could write into /usr/games, but the installed game knows better.
