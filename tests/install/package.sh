@@ -102,8 +102,11 @@ runuser -l "$user" -c "DISPLAY=$DISPLAY XDG_RUNTIME_DIR=$runtime \
   DBUS_SESSION_BUS_ADDRESS=unix:path=$runtime/no-bus exec mirelvon" \
   >"$work/user.out" 2>&1 &
 runner=$!
-if find_window "$runner"; then
-  game_pid=$(ps -o pid= --ppid "$runner" | tr -d ' ' | head -n1)
+found=no
+find_window "$runner" && found=yes
+# runuser waits for the game, its child; that is the process to end if need be.
+game_pid=$(ps -o pid= --ppid "$runner" | tr -d ' ' | head -n1)
+if [ $found = yes ]; then
   shot title
   check "user: the title screen" [ "$(count title 340x200+0+41 0000FF)" -gt 800 ]
   key Return
