@@ -6,6 +6,7 @@
 
 #include "core/Form_Game.h"
 #include "core/GameRandom.h"
+#include "core/GlyphCache.h"
 #include "platform/sdl/FormRenderer.h"
 #include "platform/sdl/GameFonts.h"
 #include "platform/sdl/InstalledGame.h"
@@ -160,7 +161,7 @@ class TApplication {
 
     TSdlSession sdl_;
     std::unique_ptr<TGameFonts> fonts_;
-    std::unique_ptr<TFontMeasurer> measurer_;
+    std::unique_ptr<TGlyphCache> glyphs_; // measures and paints text
     TSdlClock clock_;
     TGameRandom random_;
     std::unique_ptr<TForm_Game> form_;
@@ -201,7 +202,7 @@ void TApplication::Startup() {
     SDL_StopTextInput(); // keys only; no input method
 
     fonts_ = std::make_unique<TGameFonts>(FindGameFont());
-    measurer_ = std::make_unique<TFontMeasurer>(*fonts_);
+    glyphs_ = std::make_unique<TGlyphCache>(*fonts_);
 
     // The performance counter moves on in nanoseconds from boot, so every
     // start draws different layouts.
@@ -215,8 +216,12 @@ void TApplication::Startup() {
         place.ExeDir = std::filesystem::current_path();
     }
     place.UserDir = DefaultUserSettingsDir();
+<<<<<<< HEAD
     place.Installed = IsInstalledGame(place.ExeDir);
     form_ = std::make_unique<TForm_Game>(clock_, random_, *measurer_, place);
+=======
+    form_ = std::make_unique<TForm_Game>(clock_, random_, *glyphs_, place);
+>>>>>>> main
 }
 
 void TApplication::SizeWindow() {
@@ -301,7 +306,7 @@ int TApplication::Run() {
         return 1;
     }
     scale_ = DesktopScale(sdl_.Window, form_->ClientWidth, form_->ClientHeight);
-    renderer_ = std::make_unique<TFormRenderer>(sdl_.Renderer, *fonts_);
+    renderer_ = std::make_unique<TFormRenderer>(sdl_.Renderer, *glyphs_);
 
     Guarded(sdl_.Window, [&] { form_->FormShow(); });
     Paint();
