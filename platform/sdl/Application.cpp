@@ -216,12 +216,8 @@ void TApplication::Startup() {
         place.ExeDir = std::filesystem::current_path();
     }
     place.UserDir = DefaultUserSettingsDir();
-<<<<<<< HEAD
     place.Installed = IsInstalledGame(place.ExeDir);
-    form_ = std::make_unique<TForm_Game>(clock_, random_, *measurer_, place);
-=======
     form_ = std::make_unique<TForm_Game>(clock_, random_, *glyphs_, place);
->>>>>>> main
 }
 
 void TApplication::SizeWindow() {
