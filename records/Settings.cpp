@@ -158,6 +158,14 @@ void SaveSettings(const TSettingsPlace& place, std::chrono::milliseconds lockWai
     const TFileBytes user = ReadWholeFile(userFile);
     if (user.State != TReadState::Missing) return SaveOver(userFile, user, lockWait);
 
+    if (place.Installed) {
+        // The program's folder belongs to the system, even when it could be
+        // written (as root): a new file goes to the user's folder at once.
+        std::error_code ec;
+        fs::create_directories(place.UserDir, ec);
+        if (ec) FailWrite(userFile, "its folder could not be made (" + ec.message() + ")");
+        return SaveOver(userFile, user);
+    }
     try {
         SaveOver(exeFile, exe, lockWait);
     } catch (const ESettingsWriteError& beside) {

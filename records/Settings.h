@@ -9,10 +9,13 @@
 namespace mirelvon {
 
 // Where the settings file lives: beside the program, or, when that folder
-// cannot be written (an installed game), in the user's configuration folder.
+// cannot be written, in the user's configuration folder. An installed game
+// (its folder belongs to the system) makes a new file in the user's folder
+// straight away; a file already beside it still wins.
 struct TSettingsPlace {
     std::filesystem::path ExeDir;  // the program's folder
     std::filesystem::path UserDir; // e.g. ~/.config/mirelvon; empty for none
+    bool Installed = false;        // the user's folder is the home of a new file
 };
 
 // The user's configuration folder for the game on this system (may be empty).

@@ -264,6 +264,41 @@ TEST_F(SettingsFile, AnUnwritablePlaceRaisesAnErrorInWordsNamingTheFile) {
     ExpectSaveRefused(UserFile(), "its folder could not be made");
 }
 
+// An installed game's folder belongs to the system; as root it could be
+// written, but a new file still goes to the user's folder.
+TEST_F(SettingsFile, AnInstalledGameMakesItsFileInTheUsersFolderWhileOneBesideItWins) {
+    place_.Installed = true;
+    SetSomething(8);
+    const auto ranks = ScoreRanks;
+    SaveSettings(place_);
+    EXPECT_TRUE(fs::is_empty(exeDir_));
+    EXPECT_EQ(Names(place_.UserDir), (std::set<std::string>{SettingsFileName, LockName}));
+    ResetSettingsToDefaults();
+    EXPECT_EQ(LoadSettings(place_), "");
+    EXPECT_EQ(ScoreRanks, ranks);
+
+    // A portable copy's file beside the program is read and saved there.
+    WriteBytes(ExeFile(), "[Basic]
+LastStage=12
+");
+    const std::string userBytes = ReadBytes(UserFile());
+    EXPECT_EQ(LoadSettings(place_), "");
+    EXPECT_EQ(LastStage, 12);
+    GameTime = 77;
+    SaveSettings(place_);
+    EXPECT_NE(ReadBytes(ExeFile()).find("GameTime=77"), std::string::npos);
+    EXPECT_EQ(ReadBytes(UserFile()), userBytes);
+
+    // No user's folder to be made: the error names the file there, and
+    // nothing is written beside the program.
+    fs::remove(ExeFile());
+    fs::remove(exeDir_ / LockName);
+    WriteBytes(root_ / "blocker", "x");
+    place_.UserDir = root_ / "blocker" / "config";
+    ExpectSaveRefused(UserFile(), "its folder could not be made");
+    EXPECT_TRUE(fs::is_empty(exeDir_));
+}
+
 TEST_F(SettingsFile, AFileThatCannotBeReadIsReportedAndNeverOverwritten) {
     fs::create_directory(ExeFile()); // unreadable as a file, even for root
     SetSomething(7);
