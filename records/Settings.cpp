@@ -163,8 +163,8 @@ void SaveSettings(const TSettingsPlace& place, std::chrono::milliseconds lockWai
         // written (as root): a new file goes to the user's folder at once.
         std::error_code ec;
         fs::create_directories(place.UserDir, ec);
-        if (ec) FailWrite(userFile, "its folder could not be made (" + ec.message() + ")");
-        return SaveOver(userFile, user);
+        if (ec) FailWrite(userFile, "its folder could not be made (" + ErrorCodeText(ec) + ")");
+        return SaveOver(userFile, user, lockWait);
     }
     try {
         SaveOver(exeFile, exe, lockWait);

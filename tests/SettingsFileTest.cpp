@@ -278,9 +278,7 @@ TEST_F(SettingsFile, AnInstalledGameMakesItsFileInTheUsersFolderWhileOneBesideIt
     EXPECT_EQ(ScoreRanks, ranks);
 
     // A portable copy's file beside the program is read and saved there.
-    WriteBytes(ExeFile(), "[Basic]
-LastStage=12
-");
+    WriteBytes(ExeFile(), "[Basic]\nLastStage=12\n");
     const std::string userBytes = ReadBytes(UserFile());
     EXPECT_EQ(LoadSettings(place_), "");
     EXPECT_EQ(LastStage, 12);
