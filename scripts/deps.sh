@@ -5,7 +5,7 @@
 MIRELVON_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev
   libfontconfig-dev fonts-ipafont-gothic)
 MIRELVON_TEST_PACKAGES=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xdotool
-  x11-apps imagemagick)
+  x11-apps imagemagick evilwm)
 
 mirelvon_ensure_packages() {
   local wanted=("$@") missing=() p

@@ -8,8 +8,11 @@
 #include "core/GameRandom.h"
 #include "platform/sdl/FormRenderer.h"
 #include "platform/sdl/GameFonts.h"
+#include "platform/sdl/Gamepad.h"
 #include "platform/sdl/NumberLocale.h"
+#include "platform/sdl/WindowScreen.h"
 #include "records/Settings.h"
+#include "records/WindowSettings.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -155,6 +158,7 @@ class TApplication {
     void Startup();
     void SizeWindow();
     void HandleEvent(const SDL_Event& event);
+    void PressKey(int key);
     void Paint();
 
     TSdlSession sdl_;
@@ -164,18 +168,18 @@ class TApplication {
     TGameRandom random_;
     std::unique_ptr<TForm_Game> form_;
     std::unique_ptr<TFormRenderer> renderer_;
-    int scale_ = 1;
-    int logicalW_ = 0, logicalH_ = 0;
+    std::unique_ptr<TGamepads> pads_;
+    std::unique_ptr<TWindowScreen> screen_;
     bool running_ = true;
     bool exposed_ = true; // the window needs a full frame
-    bool shown_ = false;
 };
 
 void TApplication::Startup() {
     UseLocaleNumberSeparators();
 
-    // Only video: an open joystick would make SDL poll every millisecond
-    // instead of sleeping in the window system.
+    // Controllers are read by the game itself (Gamepad.h): left to SDL, an
+    // open joystick would make it poll every millisecond instead of sleeping
+    // in the window system.
     SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
     SDL_SetHint(SDL_HINT_AUTO_UPDATE_SENSORS, "0");
     SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
@@ -198,6 +202,7 @@ void TApplication::Startup() {
                                  TTF_GetError());
     sdl_.Ttf = true;
     SDL_StopTextInput(); // keys only; no input method
+    pads_ = std::make_unique<TGamepads>();
 
     fonts_ = std::make_unique<TGameFonts>(FindGameFont());
     measurer_ = std::make_unique<TFontMeasurer>(*fonts_);
@@ -218,19 +223,8 @@ void TApplication::Startup() {
 }
 
 void TApplication::SizeWindow() {
-    if (form_->ClientWidth == logicalW_ && form_->ClientHeight == logicalH_) return;
-    logicalW_ = form_->ClientWidth;
-    logicalH_ = form_->ClientHeight;
-    SDL_SetWindowSize(sdl_.Window, logicalW_ * scale_, logicalH_ * scale_);
-    if (!shown_) {
-        // Placed where the system would have put a window of this size.
-        const int display = std::max(SDL_GetWindowDisplayIndex(sdl_.Window), 0);
-        SDL_SetWindowPosition(sdl_.Window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                              SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-    }
-    SDL_RenderSetLogicalSize(sdl_.Renderer, logicalW_, logicalH_);
-    SDL_RenderSetIntegerScale(sdl_.Renderer, SDL_TRUE);
-    exposed_ = true;
+    screen_->Fit(form_->ClientWidth, form_->ClientHeight);
+    renderer_->SetPlacement(screen_->Placement());
 }
 
 void TApplication::HandleEvent(const SDL_Event& event) {
@@ -250,16 +244,20 @@ void TApplication::HandleEvent(const SDL_Event& event) {
         renderer_->Invalidate();
         exposed_ = true;
         break;
-    case SDL_KEYDOWN: {
+    case SDL_KEYDOWN:
+        // The window's own keys (fullscreen, scale) never reach the game.
+        if (screen_->TakeKey(event.key)) break;
         // Every key-down counts, auto-repeat included; the shift state is never looked at.
-        const int key = VirtualKey(event.key.keysym);
-        if (key != 0 && !Guarded(sdl_.Window, [&] { form_->FormKeyDown(key); })) exposed_ = true;
-        if (form_->CloseRequested) running_ = false;
+        PressKey(VirtualKey(event.key.keysym));
         break;
-    }
     default:
         break;
     }
+}
+
+void TApplication::PressKey(int key) {
+    if (key != 0 && !Guarded(sdl_.Window, [&] { form_->FormKeyDown(key); })) exposed_ = true;
+    if (form_->CloseRequested) running_ = false;
 }
 
 void TApplication::Paint() {
@@ -298,19 +296,22 @@ int TApplication::Run() {
         ShowError(nullptr, std::string("The game window could not be opened: ") + SDL_GetError());
         return 1;
     }
-    scale_ = DesktopScale(sdl_.Window, form_->ClientWidth, form_->ClientHeight);
+    screen_ = std::make_unique<TWindowScreen>(
+        sdl_.Window, sdl_.Renderer,
+        DesktopScale(sdl_.Window, form_->ClientWidth, form_->ClientHeight), WindowSettings);
     renderer_ = std::make_unique<TFormRenderer>(sdl_.Renderer, *fonts_);
 
     Guarded(sdl_.Window, [&] { form_->FormShow(); });
     Paint();
     SDL_ShowWindow(sdl_.Window);
-    shown_ = true;
 
     while (running_) {
         // Sleep until an event arrives or the game has work: the next tick
         // or the end of a start message.
         std::int64_t wait = -1;
         Guarded(sdl_.Window, [&] { wait = form_->IdleWaitMs(); });
+        const std::int64_t padWait = pads_->MsUntilPoll(clock_.NowMs());
+        if (padWait >= 0 && (wait < 0 || padWait < wait)) wait = padWait;
         SDL_Event event;
         int got = 0;
         if (wait < 0)
@@ -324,6 +325,10 @@ int TApplication::Run() {
             HandleEvent(event);
             got = running_ ? SDL_PollEvent(&event) : 0;
         }
+        for (const int key : pads_->Poll(clock_.NowMs())) {
+            if (!running_) break;
+            PressKey(key);
+        }
         if (!running_) break;
         Guarded(sdl_.Window, [&] {
             bool done = false;
@@ -335,6 +340,7 @@ int TApplication::Run() {
 
     // The form is destroyed on the way out: the settings and the ranking are written.
     SDL_HideWindow(sdl_.Window);
+    WindowSettings = screen_->Settings();
     const bool saved = Guarded(nullptr, [&] { form_->FormDestroy(); });
     renderer_.reset();
     return saved ? 0 : 1;

@@ -267,7 +267,16 @@ void TFormRenderer::PaintScene(const TForm_Game& form, const SDL_Rect& clip) {
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
+void TFormRenderer::SetPlacement(const SDL_Rect& placement) {
+    if (placement.x == placement_.x && placement.y == placement_.y &&
+        placement.w == placement_.w && placement.h == placement_.h)
+        return;
+    placement_ = placement;
+    placementChanged_ = true;
+}
+
 void TFormRenderer::Update(TForm_Game& form, bool exposed) {
+    exposed = exposed || placementChanged_;
     std::vector<SDL_Rect> damage;
     SDL_Rect canvasChange{};
     const bool canvasChanged = UploadCanvas(form.Canvas, canvasChange);
@@ -314,7 +323,12 @@ void TFormRenderer::Update(TForm_Game& form, bool exposed) {
         labels_ = std::move(looks);
         repaintAll_ = false;
     }
-    SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+    if (exposed) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0xFF);
+        SDL_RenderClear(renderer_);
+        placementChanged_ = false;
+    }
+    SDL_RenderCopy(renderer_, frame_, nullptr, placement_.w > 0 ? &placement_ : nullptr);
     SDL_RenderPresent(renderer_);
 }
 

@@ -32,6 +32,9 @@ class TFormRenderer {
     void Update(TForm_Game& form, bool exposed);
     // Forgets the frame, so that the next update paints everything.
     void Invalidate() { repaintAll_ = true; }
+    // Where the frame is shown in the window, scaled by a whole factor; the
+    // rest of the window is black. Empty: the whole window.
+    void SetPlacement(const SDL_Rect& placement);
 
     // What a label looks like on screen; two equal looks draw the same pixels.
     struct TLabelLook {
@@ -72,6 +75,8 @@ class TFormRenderer {
     SDL_Texture* frame_ = nullptr; // the whole client area as last painted
     int frameWidth_ = 0, frameHeight_ = 0;
     bool repaintAll_ = true;
+    SDL_Rect placement_{};
+    bool placementChanged_ = true; // the border around the frame is to be drawn
     std::vector<std::int32_t> layout_; // panels, image and client size as last painted
     std::vector<std::pair<const TLabel*, const TPanel*>> labelsOf_; // the form's labels
     std::vector<TLabelLook> labels_;                                // every label as last painted
