@@ -1,7 +1,7 @@
 // A controller as keys: which buttons and stick deflections press which key,
 // one press per push, and the keyboard-like repeat of held directions.
-#include "core/Types.h"
 #include "ui/PadKeys.h"
+#include "core/Types.h"
 
 #include <gtest/gtest.h>
 

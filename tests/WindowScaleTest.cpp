@@ -20,8 +20,7 @@ TEST(WindowScale, TheLargestWholeFactorThatFitsBothWays) {
         {{1619, 963}, 2},  // one pixel short across
         {{1620, 962}, 2},  // one pixel short down
         {{3840, 2160}, 6}, // 3840 / 540 is 7.1, 2160 / 321 is 6.7
-        {{1280, 1024}, 2},
-        {{540, 321}, 1},
+        {{1280, 1024}, 2}, {{540, 321}, 1},
         {{400, 300}, 1}, // not even the picture fits: it is never shrunk
         {{0, 0}, 1},
     };
@@ -45,11 +44,17 @@ TEST(WindowScale, TheScaleKeysStepFromOneToTheLargestThatFits) {
         int Step;
         std::int32_t Largest, Next;
     } cases[] = {
-        {1, +1, 3, 2}, {2, +1, 3, 3}, {3, +1, 3, 3}, {3, -1, 3, 2}, {1, -1, 3, 1},
+        {1, +1, 3, 2},
+        {2, +1, 3, 3},
+        {3, +1, 3, 3},
+        {3, -1, 3, 2},
+        {1, -1, 3, 1},
         // A factor remembered from a larger screen comes down into range.
-        {5, -1, 3, 3}, {5, +1, 3, 3},
+        {5, -1, 3, 3},
+        {5, +1, 3, 3},
         // A screen too small for even one factor still keeps 1.
-        {1, +1, 0, 1}, {1, +1, 1, 1},
+        {1, +1, 0, 1},
+        {1, +1, 1, 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(StepWindowScale(c.Current, c.Step, c.Largest), c.Next)

@@ -1,9 +1,9 @@
 // Section [Window] of the settings file: read with its defaults, written only
 // when a setting differs from them, and gone again when the player goes back,
 // so a file that never saw other window settings stays byte for byte.
+#include "records/WindowSettings.h"
 #include "records/SettingsText.h"
 #include "records/Variables.h"
-#include "records/WindowSettings.h"
 
 #include <gtest/gtest.h>
 

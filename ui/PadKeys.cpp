@@ -21,8 +21,8 @@ std::vector<int> TPadKeys::Sample(const TPadState& s, std::int64_t nowMs) {
         s.A || s.Start,
         s.B || s.Back,
     };
-    static constexpr std::array<int, kCount> codes{vkLeft,   vkUp,     vkRight,
-                                                   vkDown,   vkReturn, vkEscape};
+    static constexpr std::array<int, kCount> codes{vkLeft, vkUp,     vkRight,
+                                                   vkDown, vkReturn, vkEscape};
     std::vector<int> keys;
     for (int k = 0; k < kCount; ++k) {
         THeld& h = held_[k];

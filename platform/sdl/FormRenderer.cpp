@@ -268,8 +268,8 @@ void TFormRenderer::PaintScene(const TForm_Game& form, const SDL_Rect& clip) {
 }
 
 void TFormRenderer::SetPlacement(const SDL_Rect& placement) {
-    if (placement.x == placement_.x && placement.y == placement_.y &&
-        placement.w == placement_.w && placement.h == placement_.h)
+    if (placement.x == placement_.x && placement.y == placement_.y && placement.w == placement_.w &&
+        placement.h == placement_.h)
         return;
     placement_ = placement;
     placementChanged_ = true;

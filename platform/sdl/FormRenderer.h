@@ -76,7 +76,7 @@ class TFormRenderer {
     int frameWidth_ = 0, frameHeight_ = 0;
     bool repaintAll_ = true;
     SDL_Rect placement_{};
-    bool placementChanged_ = true; // the border around the frame is to be drawn
+    bool placementChanged_ = true;     // the border around the frame is to be drawn
     std::vector<std::int32_t> layout_; // panels, image and client size as last painted
     std::vector<std::pair<const TLabel*, const TPanel*>> labelsOf_; // the form's labels
     std::vector<TLabelLook> labels_;                                // every label as last painted

@@ -128,9 +128,9 @@ void TGamepads::RunTestCommand() {
     int value = 0;
     line >> command >> name >> value;
     if (command == "attach" && virtualStick_ == nullptr) {
-        const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER,
-                                                    SDL_CONTROLLER_AXIS_MAX,
-                                                    SDL_CONTROLLER_BUTTON_MAX, 0);
+        const int index =
+            SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                      SDL_CONTROLLER_BUTTON_MAX, 0);
         if (index >= 0) virtualStick_ = SDL_JoystickOpen(index);
         if (virtualStick_ != nullptr) virtualId_ = SDL_JoystickInstanceID(virtualStick_);
     } else if (command == "detach") {

@@ -57,8 +57,26 @@ void TWindowScreen::StepScale(int step) {
     if (fullscreen_) return;
     const int next = StepWindowScale(scale_, step, LargestWindowScale());
     if (next == scale_) return;
+    // The window grows or shrinks about its middle, kept inside the screen's
+    // usable area.
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &w, &h);
+    const int newW = clientW_ * next, newH = clientH_ * next;
+    x += (w - newW) / 2;
+    y += (h - newH) / 2;
+    const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(display, &usable) == 0) {
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0)
+            top = left = bottom = right = 0;
+        x = std::max(std::min(x, usable.x + usable.w - right - newW), usable.x + left);
+        y = std::max(std::min(y, usable.y + usable.h - bottom - newH), usable.y + top);
+    }
     scale_ = next;
     chosen_ = scale_ == automatic_ ? 0 : scale_;
+    SDL_SetWindowPosition(window_, x, y);
     SizeWindowed();
 }
 

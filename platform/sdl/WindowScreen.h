@@ -38,8 +38,8 @@ class TWindowScreen {
     SDL_Window* window_;
     SDL_Renderer* renderer_;
     int automatic_;
-    int chosen_;    // 0: automatic
-    int scale_;     // the window's factor now
+    int chosen_; // 0: automatic
+    int scale_;  // the window's factor now
     bool fullscreen_ = false;
     bool fullscreenAtStart_;
     int clientW_ = 0, clientH_ = 0;
