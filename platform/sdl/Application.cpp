@@ -310,8 +310,7 @@ int TApplication::Run() {
         // or the end of a start message.
         std::int64_t wait = -1;
         Guarded(sdl_.Window, [&] { wait = form_->IdleWaitMs(); });
-        const std::int64_t padWait = pads_->MsUntilPoll(clock_.NowMs());
-        if (padWait >= 0 && (wait < 0 || padWait < wait)) wait = padWait;
+        wait = pads_->Wait(wait, clock_.NowMs());
         SDL_Event event;
         int got = 0;
         if (wait < 0)

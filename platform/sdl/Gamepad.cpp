@@ -8,8 +8,13 @@
 namespace mirelvon::platform {
 
 namespace {
-constexpr std::int64_t PollWithPadMs = 16;
-constexpr std::int64_t PollWithoutPadMs = 500;
+constexpr std::int64_t PollWithPadMs = 20;
+constexpr std::int64_t PollWithoutPadMs = 2000;
+// Wake-ups of the game at least this often are reason enough to read the
+// controllers (a stage ticks every 50 ms by default).
+constexpr std::int64_t GameWakesOftenMs = 60;
+// Two readings this close would only see the same state.
+constexpr std::int64_t PollGapMs = 8;
 } // namespace
 
 TGamepads::TGamepads() {
@@ -39,9 +44,12 @@ TGamepads::~TGamepads() {
     if (started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
-std::int64_t TGamepads::MsUntilPoll(std::int64_t nowMs) const {
-    if (!started_) return -1;
-    return std::max<std::int64_t>(nextPoll_ - nowMs, 0);
+std::int64_t TGamepads::Wait(std::int64_t gameWaitMs, std::int64_t nowMs) const {
+    if (!started_) return gameWaitMs;
+    const bool often = !pads_.empty() || testFile_ != nullptr;
+    if (often && gameWaitMs >= 0 && gameWaitMs <= GameWakesOftenMs) return gameWaitMs;
+    const std::int64_t pad = std::max<std::int64_t>(nextPoll_ - nowMs, 0);
+    return gameWaitMs < 0 ? pad : std::min(gameWaitMs, pad);
 }
 
 void TGamepads::TakeNewControllers() {
@@ -56,7 +64,10 @@ void TGamepads::TakeNewControllers() {
 
 std::vector<int> TGamepads::Poll(std::int64_t nowMs) {
     std::vector<int> keys;
-    if (!started_ || nowMs < nextPoll_) return keys;
+    if (!started_) return keys;
+    const bool often = !pads_.empty() || testFile_ != nullptr;
+    if (often ? nowMs < lastPoll_ + PollGapMs : nowMs < nextPoll_) return keys;
+    lastPoll_ = nowMs;
     if (testFile_ != nullptr) RunTestCommand();
 
     // Reads the controllers' state and looks for devices plugged in or out.
