@@ -287,18 +287,35 @@ int TApplication::Run() {
     if (!notice.empty()) ShowError(nullptr, notice);
 
     // Not resizable, placed by the system; shown once the first frame is drawn.
-    sdl_.Window =
-        SDL_CreateWindow(form_->Caption.empty() ? WindowTitle : form_->Caption.c_str(),
-                         SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, form_->ClientWidth,
-                         form_->ClientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (sdl_.Window != nullptr) sdl_.Renderer = SDL_CreateRenderer(sdl_.Window, -1, 0);
-    if (sdl_.Renderer == nullptr) {
+    const auto openWindow = [&](int width, int height) {
+        sdl_.Window = SDL_CreateWindow(
+            form_->Caption.empty() ? WindowTitle : form_->Caption.c_str(), SDL_WINDOWPOS_UNDEFINED,
+            SDL_WINDOWPOS_UNDEFINED, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (sdl_.Window != nullptr) sdl_.Renderer = SDL_CreateRenderer(sdl_.Window, -1, 0);
+        return sdl_.Renderer != nullptr;
+    };
+    if (!openWindow(form_->ClientWidth, form_->ClientHeight)) {
         ShowError(nullptr, std::string("The game window could not be opened: ") + SDL_GetError());
         return 1;
     }
     screen_ = std::make_unique<TWindowScreen>(
         sdl_.Window, sdl_.Renderer,
         DesktopScale(sdl_.Window, form_->ClientWidth, form_->ClientHeight), WindowSettings);
+    // The system places a window by the size it is created with: one that is
+    // to be larger is made again at its size before it is ever shown.
+    const SDL_Point size = screen_->StartSize(form_->ClientWidth, form_->ClientHeight);
+    if (size.x != form_->ClientWidth || size.y != form_->ClientHeight) {
+        SDL_DestroyRenderer(sdl_.Renderer);
+        SDL_DestroyWindow(sdl_.Window);
+        sdl_.Renderer = nullptr;
+        sdl_.Window = nullptr;
+        if (!openWindow(size.x, size.y)) {
+            ShowError(nullptr,
+                      std::string("The game window could not be opened: ") + SDL_GetError());
+            return 1;
+        }
+        screen_->UseWindow(sdl_.Window, sdl_.Renderer);
+    }
     renderer_ = std::make_unique<TFormRenderer>(sdl_.Renderer, *fonts_);
 
     Guarded(sdl_.Window, [&] { form_->FormShow(); });

@@ -30,15 +30,21 @@ void TWindowScreen::SizeWindowed() {
     SDL_SetWindowSize(window_, clientW_ * scale_, clientH_ * scale_);
 }
 
-void TWindowScreen::Fit(int clientWidth, int clientHeight) {
-    if (clientWidth == clientW_ && clientHeight == clientH_) return;
-    const bool first = clientW_ == 0;
+SDL_Point TWindowScreen::StartSize(int clientWidth, int clientHeight) {
     clientW_ = clientWidth;
     clientH_ = clientHeight;
     // A factor remembered from a larger screen comes down to what fits this one.
-    if (first && chosen_ > 0) scale_ = std::min(scale_, LargestWindowScale());
+    if (chosen_ > 0) scale_ = std::min(scale_, LargestWindowScale());
+    return {clientW_ * scale_, clientH_ * scale_};
+}
+
+void TWindowScreen::Fit(int clientWidth, int clientHeight) {
+    if (clientWidth == clientW_ && clientHeight == clientH_ && started_) return;
+    clientW_ = clientWidth;
+    clientH_ = clientHeight;
     SizeWindowed();
-    if (first && fullscreenAtStart_) ToggleFullscreen();
+    if (!started_ && fullscreenAtStart_) ToggleFullscreen();
+    started_ = true;
 }
 
 void TWindowScreen::ToggleFullscreen() {

@@ -18,6 +18,14 @@ class TWindowScreen {
     TWindowScreen(SDL_Window* window, SDL_Renderer* renderer, int automaticScale,
                   const TWindowSettings& remembered);
 
+    // The window's size at the start for a client area of this size: the
+    // remembered factor (as far as it fits the screen) or the automatic one.
+    SDL_Point StartSize(int clientWidth, int clientHeight);
+    // The same window made again at that size.
+    void UseWindow(SDL_Window* window, SDL_Renderer* renderer) {
+        window_ = window;
+        renderer_ = renderer;
+    }
     // Sizes the window for a client area of this size when it changed, and
     // goes fullscreen the first time when that is remembered.
     void Fit(int clientWidth, int clientHeight);
@@ -42,6 +50,7 @@ class TWindowScreen {
     int scale_;  // the window's factor now
     bool fullscreen_ = false;
     bool fullscreenAtStart_;
+    bool started_ = false;
     int clientW_ = 0, clientH_ = 0;
 };
 
