@@ -6,6 +6,37 @@ MIRELVON_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev libsdl2-tt
   libfontconfig-dev fonts-ipafont-gothic)
 MIRELVON_TEST_PACKAGES=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xdotool
   x11-apps imagemagick evilwm)
+# ./test --cross: the unit suite built for ARM64 Linux (run under qemu-user)
+# and for 32- and 64-bit Windows (mingw-w64, run under Wine, which needs its
+# 32-bit half from the i386 architecture). GoogleTest for Windows is built
+# from libgtest-dev's sources.
+MIRELVON_CROSS_ARCHITECTURES=(arm64 i386)
+MIRELVON_CROSS_PACKAGES=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+  g++-aarch64-linux-gnu qemu-user libc6:arm64 libstdc++6:arm64 libgtest-dev:arm64
+  wine wine64 wine32:i386)
+
+# Waits for another apt or dpkg run to finish instead of failing.
+MIRELVON_APT_OPTIONS=(-o DPkg::Lock::Timeout=600)
+
+mirelvon_sudo() {
+  if [ "$(id -u)" -ne 0 ]; then sudo "$@"; else "$@"; fi
+}
+
+# Adds the dpkg architectures the cross packages come from (Debian only).
+mirelvon_ensure_architectures() {
+  command -v dpkg >/dev/null 2>&1 || return 0
+  local a added=0
+  for a in "$@"; do
+    if ! { dpkg --print-architecture; dpkg --print-foreign-architectures; } | grep -qx "$a"; then
+      echo "Adding the dpkg architecture $a"
+      mirelvon_sudo dpkg --add-architecture "$a"
+      added=1
+    fi
+  done
+  if [ $added -eq 1 ]; then
+    DEBIAN_FRONTEND=noninteractive mirelvon_sudo apt-get "${MIRELVON_APT_OPTIONS[@]}" update -qq
+  fi
+}
 
 mirelvon_ensure_packages() {
   local wanted=("$@") missing=() p
@@ -18,9 +49,8 @@ mirelvon_ensure_packages() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
-  local sudo=()
-  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
   export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+  mirelvon_sudo apt-get "${MIRELVON_APT_OPTIONS[@]}" update -qq
+  mirelvon_sudo apt-get "${MIRELVON_APT_OPTIONS[@]}" install -y -qq \
+    "${missing[@]}" >/dev/null
 }

@@ -47,8 +47,11 @@ TEST(Extended, LaneMiddlesTruncateAsTheLayoutsNeed) {
     const Extended d12 = I(280) / I(12);
     EXPECT_EQ(Trunc(I(7) * d12 + d12 / I(2)), 175);
 #if FLT_EVAL_METHOD == 0
+    // Each partial result is stored, so it is rounded to double on its own:
+    // no compiler may fuse the product and the sum into one rounding.
     volatile double dd = 280.0 / 12.0;
-    EXPECT_EQ(static_cast<std::int64_t>(7 * dd + dd / 2), 174);
+    volatile double seven = 7 * dd, half = dd / 2;
+    EXPECT_EQ(static_cast<std::int64_t>(seven + half), 174);
 #endif
 }
 

@@ -12,15 +12,27 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace mirelvon::test {
+
+inline int ProcessId() {
+#ifdef _WIN32
+    return ::_getpid();
+#else
+    return static_cast<int>(::getpid());
+#endif
+}
 
 inline std::filesystem::path MakeTempDir(const std::string& tag) {
     static std::atomic<int> counter{0};
     const auto dir =
         std::filesystem::temp_directory_path() /
-        ("mirelvon-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        ("mirelvon-" + tag + "-" + std::to_string(ProcessId()) + "-" + std::to_string(counter++));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;

@@ -6,10 +6,13 @@
 
 #include "core/Form_Game.h"
 #include "core/GameRandom.h"
+#include "core/GlyphCache.h"
 #include "platform/sdl/FormRenderer.h"
 #include "platform/sdl/GameFonts.h"
 #include "platform/sdl/Gamepad.h"
 #include "platform/sdl/NumberLocale.h"
+#include "platform/sdl/VideoStart.h"
+#include "platform/sdl/WaysOut.h"
 #include "platform/sdl/WindowScreen.h"
 #include "records/Settings.h"
 #include "records/WindowSettings.h"
@@ -162,11 +165,13 @@ class TApplication {
     void Paint();
 
     TSdlSession sdl_;
+    std::unique_ptr<THangupWatch> hangup_; // gone before SDL quits
     std::unique_ptr<TGameFonts> fonts_;
-    std::unique_ptr<TFontMeasurer> measurer_;
+    std::unique_ptr<TGlyphCache> glyphs_; // measures and paints text
     TSdlClock clock_;
     TGameRandom random_;
     std::unique_ptr<TForm_Game> form_;
+    std::unique_ptr<TExitSave> exitSave_; // gone before the form
     std::unique_ptr<TFormRenderer> renderer_;
     std::unique_ptr<TGamepads> pads_;
     std::unique_ptr<TWindowScreen> screen_;
@@ -193,10 +198,9 @@ void TApplication::Startup() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Pixels stay pixels when the window is scaled up.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        throw std::runtime_error(std::string("The window system could not be started: ") +
-                                 SDL_GetError());
+    StartVideo();
     sdl_.Video = true;
+    hangup_ = std::make_unique<THangupWatch>();
     if (TTF_Init() != 0)
         throw std::runtime_error(std::string("The font engine could not be started: ") +
                                  TTF_GetError());
@@ -205,7 +209,7 @@ void TApplication::Startup() {
     pads_ = std::make_unique<TGamepads>();
 
     fonts_ = std::make_unique<TGameFonts>(FindGameFont());
-    measurer_ = std::make_unique<TFontMeasurer>(*fonts_);
+    glyphs_ = std::make_unique<TGlyphCache>(*fonts_);
 
     // The performance counter moves on in nanoseconds from boot, so every
     // start draws different layouts.
@@ -219,7 +223,7 @@ void TApplication::Startup() {
         place.ExeDir = std::filesystem::current_path();
     }
     place.UserDir = DefaultUserSettingsDir();
-    form_ = std::make_unique<TForm_Game>(clock_, random_, *measurer_, place);
+    form_ = std::make_unique<TForm_Game>(clock_, random_, *glyphs_, place);
 }
 
 void TApplication::SizeWindow() {
@@ -229,7 +233,7 @@ void TApplication::SizeWindow() {
 
 void TApplication::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
-    case SDL_QUIT: // the close box, or SIGTERM and SIGINT
+    case SDL_QUIT: // the close box, or SIGTERM, SIGINT and SIGHUP
         running_ = false;
         break;
     case SDL_WINDOWEVENT:
@@ -246,7 +250,11 @@ void TApplication::HandleEvent(const SDL_Event& event) {
         break;
     case SDL_KEYDOWN:
         // The window's own keys (fullscreen, scale) never reach the game.
-        if (screen_->TakeKey(event.key)) break;
+        if (screen_->TakeKey(event.key)) {
+            // Kept current for a save on any way out.
+            WindowSettings = screen_->Settings();
+            break;
+        }
         // Every key-down counts, auto-repeat included; the shift state is never looked at.
         PressKey(VirtualKey(event.key.keysym));
         break;
@@ -275,6 +283,10 @@ void TApplication::Paint() {
 int TApplication::Run() {
     try {
         Startup();
+    } catch (const ENoDisplay& e) {
+        // No display, so no message box either: the line goes to the error stream.
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
     } catch (const std::exception& e) {
         ShowError(nullptr, e.what());
         return 1;
@@ -284,6 +296,7 @@ int TApplication::Run() {
     // the game goes on with the defaults.
     std::string notice;
     if (!Guarded(nullptr, [&] { notice = form_->FormCreate(); })) return 1;
+    exitSave_ = std::make_unique<TExitSave>(*form_);
     if (!notice.empty()) ShowError(nullptr, notice);
 
     // Not resizable, placed by the system; shown once the first frame is drawn.
@@ -316,7 +329,7 @@ int TApplication::Run() {
         }
         screen_->UseWindow(sdl_.Window, sdl_.Renderer);
     }
-    renderer_ = std::make_unique<TFormRenderer>(sdl_.Renderer, *fonts_);
+    renderer_ = std::make_unique<TFormRenderer>(sdl_.Renderer, *glyphs_);
 
     Guarded(sdl_.Window, [&] { form_->FormShow(); });
     Paint();
@@ -357,7 +370,7 @@ int TApplication::Run() {
     // The form is destroyed on the way out: the settings and the ranking are written.
     SDL_HideWindow(sdl_.Window);
     WindowSettings = screen_->Settings();
-    const bool saved = Guarded(nullptr, [&] { form_->FormDestroy(); });
+    const bool saved = Guarded(nullptr, [&] { exitSave_->Save(); });
     renderer_.reset();
     return saved ? 0 : 1;
 }

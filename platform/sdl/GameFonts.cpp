@@ -1,4 +1,4 @@
-// Finding and opening the game font, and measuring label text with it.
+// Finding and opening the game font, and drawing its characters.
 #include "platform/sdl/GameFonts.h"
 
 #include <fontconfig/fontconfig.h>
@@ -124,43 +124,6 @@ bool TryAnyFixedPitch(TFontFile& out) {
 
 } // namespace
 
-char32_t NextChar(const std::string& text, std::size_t& at) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(at);
-    std::size_t n = 0;
-    char32_t c = 0;
-    if (lead < 0x80) {
-        ++at;
-        return lead;
-    }
-    if ((lead >> 5) == 0x6) {
-        n = 1;
-        c = lead & 0x1F;
-    } else if ((lead >> 4) == 0xE) {
-        n = 2;
-        c = lead & 0x0F;
-    } else if ((lead >> 3) == 0x1E) {
-        n = 3;
-        c = lead & 0x07;
-    } else {
-        ++at;
-        return InvalidChar;
-    }
-    if (at + n >= text.size()) { // cut off at the end
-        at = text.size();
-        return InvalidChar;
-    }
-    for (std::size_t k = 1; k <= n; ++k) {
-        if ((byte(at + k) & 0xC0) != 0x80) {
-            at += k;
-            return InvalidChar;
-        }
-        c = (c << 6) | (byte(at + k) & 0x3F);
-    }
-    at += n + 1;
-    return c;
-}
-
 TFontFile FindGameFont() {
     if (!FcInit()) throw EFontMissing("The font configuration could not be read (fontconfig).");
     TFontFile file;
@@ -207,52 +170,47 @@ const TGameFonts::TSized& TGameFonts::At(int fontHeight) const {
     if (font == nullptr)
         throw EFontMissing("The font " + file_.Family + " could not be opened at " +
                            std::to_string(em) + " pixels: " + TTF_GetError());
-    return sized_.emplace(fontHeight, TSized{font, line, {}}).first->second;
+    return sized_.emplace(fontHeight, TSized{font, line}).first->second;
 }
 
-int TGameFonts::Advance(char32_t c, int fontHeight) const {
-    const TSized& sized = At(fontHeight);
-    auto it = sized.Advances.find(c);
-    if (it == sized.Advances.end()) {
-        int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
-        if (TTF_GlyphMetrics32(sized.Font, static_cast<Uint32>(c), &minX, &maxX, &minY, &maxY,
-                               &advance) != 0)
-            advance = 0;
-        it = sized.Advances.emplace(c, advance).first;
+std::int32_t TGameFonts::LineHeight(std::int32_t fontHeight) const {
+    return At(fontHeight).LineHeight;
+}
+
+std::int32_t TGameFonts::Ascent(std::int32_t fontHeight) const {
+    return TTF_FontAscent(At(fontHeight).Font);
+}
+
+TGlyphImage TGameFonts::Glyph(std::int32_t fontHeight, char32_t c) const {
+    TGlyphImage g;
+    TTF_Font* font = At(fontHeight).Font;
+    int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+    if (TTF_GlyphMetrics32(font, static_cast<Uint32>(c), &minX, &maxX, &minY, &maxY, &advance) != 0)
+        return g; // not in the font: no picture and no advance
+    g.Advance = advance;
+    if (c == U' ') return g;
+    SDL_Surface* drawn =
+        TTF_RenderGlyph32_Blended(font, static_cast<Uint32>(c), SDL_Color{0xFF, 0xFF, 0xFF, 0xFF});
+    if (drawn == nullptr) return g;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(drawn, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(drawn);
+    if (s == nullptr) return g;
+    g.Width = s->w;
+    g.Height = s->h;
+    // A glyph reaching left of its pen position is drawn shifted right.
+    g.OriginX = std::max(0, -minX);
+    g.Coverage.resize(static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h));
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(
+            static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            g.Coverage[static_cast<std::size_t>(y) * s->w + x] =
+                static_cast<std::uint8_t>(row[x] >> 24);
     }
-    return it->second;
-}
-
-int TGameFonts::LineWidth(const std::string& line, int fontHeight) const {
-    int width = 0;
-    for (std::size_t i = 0; i < line.size();) {
-        char32_t c = NextChar(line, i);
-        if (c == InvalidChar) c = U'?'; // bytes that are not UTF-8 show as a question mark
-        width += Advance(c, fontHeight);
-    }
-    return width;
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t at = text.find("\r\n", start);
-        if (at == std::string::npos) {
-            lines.push_back(text.substr(start));
-            return lines;
-        }
-        lines.push_back(text.substr(start, at - start));
-        start = at + 2;
-    }
-}
-
-TSize TFontMeasurer::Measure(const std::string& text, std::int32_t fontHeight) const {
-    const std::vector<std::string> lines = SplitLines(text);
-    int widest = 0;
-    for (const std::string& l : lines)
-        widest = std::max(widest, fonts_.LineWidth(l, fontHeight));
-    return {widest, static_cast<std::int32_t>(lines.size()) * fonts_.At(fontHeight).LineHeight};
+    SDL_UnlockSurface(s);
+    SDL_FreeSurface(s);
+    return g;
 }
 
 } // namespace mirelvon::platform

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs a Windows test program under Wine in a private prefix (made once, beside
+# the build), the way ctest starts a cross-built program.
+# Usage: wine-run.sh 32|64 PREFIX PROGRAM.exe [ARGUMENTS...]
+set -euo pipefail
+bits=$1 prefix=$(realpath -m "$2")
+shift 2
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+# With the 32-bit Wine installed, `wine` is the 32-bit loader; a 64-bit
+# program starts straight from the 64-bit one.
+loader=wine
+if [ "$bits" = 64 ] && [ -x /usr/lib/wine/wine64 ]; then loader=/usr/lib/wine/wine64; fi
+server=wineserver
+command -v wineserver >/dev/null 2>&1 || server=/usr/lib/wine/wineserver64
+
+# Tests run in parallel: the first one makes the prefix, the others wait.
+mkdir -p "$(dirname "$prefix")"
+(
+  flock 9
+  if [ ! -f "$prefix/system.reg" ]; then
+    "$loader" wineboot -i </dev/null >/dev/null 2>&1
+    "$server" -w
+  fi
+) 9>"$prefix.lock"
+# A server started here with its output nowhere, so that it never holds the
+# pipes of ctest open after the test has ended; it stays a minute for the next.
+"$server" -p60 </dev/null >/dev/null 2>&1 || true
+exec "$loader" "$@"
