@@ -10,6 +10,7 @@
 #include "platform/sdl/FormRenderer.h"
 #include "platform/sdl/GameFonts.h"
 #include "platform/sdl/Gamepad.h"
+#include "platform/sdl/InstalledGame.h"
 #include "platform/sdl/NumberLocale.h"
 #include "platform/sdl/VideoStart.h"
 #include "platform/sdl/WaysOut.h"
@@ -223,6 +224,7 @@ void TApplication::Startup() {
         place.ExeDir = std::filesystem::current_path();
     }
     place.UserDir = DefaultUserSettingsDir();
+    place.Installed = IsInstalledGame(place.ExeDir);
     form_ = std::make_unique<TForm_Game>(clock_, random_, *glyphs_, place);
 }
 
