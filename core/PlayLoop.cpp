@@ -38,19 +38,28 @@ std::int64_t TForm_Game::IdleWaitMs() {
 }
 
 void TForm_Game::Tick() {
-    ComputeNext();
-    TraceMove();
-    // Once the trace has ended the stage, the rest of the tick is skipped: a
-    // goal reached in the tick in which the time runs out is still a clear.
-    if (GameState != gsPlaying) return;
-    if (Interval > 0) {
-        RestTime = CheckedSub(RestTime, Interval);
-    } else {
-        const std::int64_t elapsed = CheckedSub64(clock_.NowMs(), LastTick);
-        RestTime = CheckedSub(RestTime, Narrow32(elapsed));
+    try {
+        ComputeNext();
+        TraceMove();
+        // Once the trace has ended the stage, the rest of the tick is skipped:
+        // a goal reached in the tick in which the time runs out is still a clear.
+        if (GameState != gsPlaying) return;
+        if (Interval > 0) {
+            RestTime = CheckedSub(RestTime, Interval);
+        } else {
+            const std::int64_t elapsed = CheckedSub64(clock_.NowMs(), LastTick);
+            RestTime = CheckedSub(RestTime, Narrow32(elapsed));
+        }
+        ShowRestTime();
+        if (RestTime <= 0) StageFailed();
+    } catch (...) {
+        // A trap in a tick (an overflow of the dot's speed, position, time or
+        // score) would trap again in the same way on every following tick:
+        // the stage ends as failed, so the player can retry or give up, and
+        // the trap is still reported, once.
+        StageFailed();
+        throw;
     }
-    ShowRestTime();
-    if (RestTime <= 0) StageFailed();
 }
 
 void TForm_Game::ComputeNext() {

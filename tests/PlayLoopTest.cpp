@@ -244,5 +244,61 @@ TEST_F(PlayLoop, OverflowRaisesAClearErrorInsteadOfWrapping) {
     EXPECT_THROW(form->TraceMove(), EIntOverflow);
 }
 
+// A trap in a tick is reported once and ends the stage as failed; before,
+// the same tick trapped again on every idle call, a message box without end.
+TEST_F(PlayLoop, AnOverflowInATickFailsTheStageOnceAndTheStageCanBeRetried) {
+    struct Case {
+        const char* what;
+        TPoint speed;
+        std::int32_t score;
+        std::int32_t interval;
+        std::int64_t firstStepMs; // the clock's move before the first idle call
+    };
+    const Case cases[] = {
+        {"the next position overflows", {INT32_MAX, 0}, 0, 50, 1},
+        {"the move's length overflows", {INT32_MIN, 0}, 0, 50, 1},
+        {"the score overflows at the goal", {1, 0}, INT32_MAX - 5, 50, 1},
+        {"the real time since the last tick overflows", {0, 0}, 0, 0, 3'000'000'000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->Canvas.FillRect(0, 0, FieldWidth, FieldHeight, clWhite);
+        form->Canvas.SetPixel(11, 10, clLime);
+        form->GameState = gsPlaying;
+        form->CurPos = {10, 10};
+        form->Speed = c.speed;
+        form->Score = c.score;
+        form->RestTime = 60000;
+        Interval = c.interval;
+        form->LastTick = clock.Now;
+        clock.Now += c.firstStepMs;
+
+        int traps = 0;
+        for (int call = 0; call < 500; ++call) {
+            bool done = false;
+            try {
+                form->AppIdle(done);
+            } catch (const EIntOverflow&) {
+                ++traps;
+            }
+            clock.Now += 1;
+        }
+        EXPECT_EQ(traps, 1);
+        EXPECT_EQ(form->GameState, gsFailed);
+        EXPECT_EQ(Message(), "\r\nFailed\r\n\r\nRetry  - Return\r\nGiveUp - ESC");
+        EXPECT_EQ(form->Score, c.score);
+        EXPECT_EQ(form->IdleWaitMs(), -1); // nothing left to do until a key
+
+        Interval = 50;
+        Key(vkReturn); // the retry plays as any other
+        EXPECT_EQ(form->GameState, gsPlaying);
+        PassStartMessages();
+        const TPoint start = form->CurPos;
+        EXPECT_NO_THROW(Run(51));
+        EXPECT_EQ(form->CurPos, (TPoint{start.X + 1, start.Y}));
+        EXPECT_EQ(form->GameState, gsPlaying);
+    }
+}
+
 } // namespace
 } // namespace mirelvon::test

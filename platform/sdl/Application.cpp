@@ -10,6 +10,8 @@
 #include "platform/sdl/FormRenderer.h"
 #include "platform/sdl/GameFonts.h"
 #include "platform/sdl/NumberLocale.h"
+#include "platform/sdl/VideoStart.h"
+#include "platform/sdl/WaysOut.h"
 #include "records/Settings.h"
 
 #include <SDL.h>
@@ -159,11 +161,13 @@ class TApplication {
     void Paint();
 
     TSdlSession sdl_;
+    std::unique_ptr<THangupWatch> hangup_; // gone before SDL quits
     std::unique_ptr<TGameFonts> fonts_;
     std::unique_ptr<TGlyphCache> glyphs_; // measures and paints text
     TSdlClock clock_;
     TGameRandom random_;
     std::unique_ptr<TForm_Game> form_;
+    std::unique_ptr<TExitSave> exitSave_; // gone before the form
     std::unique_ptr<TFormRenderer> renderer_;
     int scale_ = 1;
     int logicalW_ = 0, logicalH_ = 0;
@@ -190,10 +194,9 @@ void TApplication::Startup() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Pixels stay pixels when the window is scaled up.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        throw std::runtime_error(std::string("The window system could not be started: ") +
-                                 SDL_GetError());
+    StartVideo();
     sdl_.Video = true;
+    hangup_ = std::make_unique<THangupWatch>();
     if (TTF_Init() != 0)
         throw std::runtime_error(std::string("The font engine could not be started: ") +
                                  TTF_GetError());
@@ -236,7 +239,7 @@ void TApplication::SizeWindow() {
 
 void TApplication::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
-    case SDL_QUIT: // the close box, or SIGTERM and SIGINT
+    case SDL_QUIT: // the close box, or SIGTERM, SIGINT and SIGHUP
         running_ = false;
         break;
     case SDL_WINDOWEVENT:
@@ -278,6 +281,10 @@ void TApplication::Paint() {
 int TApplication::Run() {
     try {
         Startup();
+    } catch (const ENoDisplay& e) {
+        // No display, so no message box either: the line goes to the error stream.
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
     } catch (const std::exception& e) {
         ShowError(nullptr, e.what());
         return 1;
@@ -287,6 +294,7 @@ int TApplication::Run() {
     // the game goes on with the defaults.
     std::string notice;
     if (!Guarded(nullptr, [&] { notice = form_->FormCreate(); })) return 1;
+    exitSave_ = std::make_unique<TExitSave>(*form_);
     if (!notice.empty()) ShowError(nullptr, notice);
 
     // Not resizable, placed by the system; shown once the first frame is drawn.
@@ -336,7 +344,7 @@ int TApplication::Run() {
 
     // The form is destroyed on the way out: the settings and the ranking are written.
     SDL_HideWindow(sdl_.Window);
-    const bool saved = Guarded(nullptr, [&] { form_->FormDestroy(); });
+    const bool saved = Guarded(nullptr, [&] { exitSave_->Save(); });
     renderer_.reset();
     return saved ? 0 : 1;
 }

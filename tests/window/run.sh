@@ -10,135 +10,17 @@ set -uo pipefail
 [ -n "${WINDOW_TEST_DEBUG:-}" ] && set -x
 
 bin=${1:?usage: run.sh path/to/mirelvon}
-here=$(cd "$(dirname "$0")" && pwd)
-for tool in Xvfb xdotool xwd convert compare; do
-  command -v "$tool" >/dev/null || { echo "missing tool: $tool (./test installs it)"; exit 1; }
-done
+. "$(dirname "$0")/harness.sh"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/mirelvon-window.XXXXXX")
-# Keep the game away from any desktop session of the machine: a private
-# runtime folder, and no session bus (otherwise D-Bus would start a bus of
-# its own for every new X display, a helper process that comes and goes
-# beside the game).
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
-xvfb_pid=""
-game_pid=""
-failures=0
-
-cleanup() {
-  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  if [ -n "${WINDOW_TEST_KEEP:-}" ]; then echo "screenshots kept in $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-
-# Under AddressSanitizer, leaks inside the system's X, font and SDL libraries
-# are not the game's; the game's own allocations are still checked.
-export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
-
-ok() { echo "ok   - $*"; }
-fail() {
-  echo "FAIL - $*"
-  failures=$((failures + 1))
-}
-check() { # check DESCRIPTION CONDITION...
-  local what=$1
-  shift
-  if "$@"; then ok "$what"; else fail "$what"; fi
-}
-
-# --- the display ---------------------------------------------------------------
-start_xvfb() { # start_xvfb DPI
-  # Xvfb refuses "-nolisten unix" on some builds; then try again listening locally.
-  local extra
-  for extra in "-nolisten unix" ""; do
-    rm -f "$work/display"
-    # shellcheck disable=SC2086 # $extra is split on purpose
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi "$1" -nolisten tcp $extra \
-      3>"$work/display" >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 100); do
-      [ -s "$work/display" ] && break
-      sleep 0.05
-    done
-    [ -s "$work/display" ] && break
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  done
-  [ -s "$work/display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
-  export DISPLAY=":$(head -n1 "$work/display")"
-}
-stop_xvfb() {
-  kill "$xvfb_pid" 2>/dev/null
-  wait "$xvfb_pid" 2>/dev/null
-  xvfb_pid=""
-}
-
-# --- the game ------------------------------------------------------------------
-# Each start gets a fresh folder with its own copy of the program, and a home
-# of its own, so no settings file of the user's is read or written.
+# A start whose window never shows fails, and the rest cannot run.
 start_game() { # start_game NAME [settings-file-contents]
-  local dir="$work/$1"
-  mkdir -p "$dir/home"
-  cp "$bin" "$dir/mirelvon"
-  [ $# -ge 2 ] && printf '%s' "$2" >"$dir/Mirelvon.ini"
-  game_dir=$dir
-  # Now and then (a few runs in a hundred, not yet understood) the game runs
-  # its loop but its window never shows to xdotool. Such a start is reported
-  # and tried once more, so the other checks still run.
-  local attempt
-  for attempt in 1 2; do
-    HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" "$dir/mirelvon" \
-      >"$dir/stdout" 2>"$dir/stderr" &
-    game_pid=$!
-    win=""
-    # Up to 20 s: a loaded machine can be slow to start an X client, and the
-    # loop ends as soon as the window shows or the game exits.
-    for _ in $(seq 200); do
-      win=$(xdotool search --onlyvisible --name '^Mirelvon for Windows$' 2>/dev/null | head -n1)
-      [ -n "$win" ] && break
-      kill -0 "$game_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    [ -n "$win" ] && break
-    if kill -0 "$game_pid" 2>/dev/null; then
-      echo "note - $1: attempt $attempt: the game runs but its window did not show"
-      kill -KILL "$game_pid" 2>/dev/null
-    else
-      wait "$game_pid"
-      echo "note - $1: attempt $attempt: the game ended with status $? before its window showed"
-    fi
-    wait "$game_pid" 2>/dev/null
-    sed 's/^/    /' "$dir/stderr"
-  done
-  if [ -z "$win" ]; then
+  if ! launch_game "$@"; then
     fail "$1: the game window did not appear"
     exit 1
   fi
   sleep 0.3 # let the X server take the first frame
 }
-# Waits up to $1 seconds for the game to exit; sets status to its exit
-# status, or to "timeout".
-wait_exit() {
-  for _ in $(seq $((${1:-5} * 20))); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  if kill -0 "$game_pid" 2>/dev/null; then
-    status=timeout
-    return
-  fi
-  wait "$game_pid"
-  status=$?
-  game_pid=""
-}
-key() { xdotool key --window "$win" --delay 20 "$@"; }
-# A key that closes the window: its release finds no window any more.
-last_key() { xdotool key --window "$win" --delay 20 "$@" 2>/dev/null; }
+
 shot() { xwd -id "$win" -silent | convert xwd:- "$work/$1.png"; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
@@ -164,11 +46,16 @@ ge() { [ "$1" -ge "$2" ]; }
 between() { [ "$1" -ge "$2" ] && [ "$1" -le "$3" ]; }
 # Waits until the playfield shows blue message text ("shown") or none
 # ("gone": the start messages are over).
+# Notes when the last poll began and ended, and how long the longest took.
 wait_blue_text() {
   local n
+  poll_longest=0
   for _ in $(seq 60); do
+    poll_began=$(now_ms)
     shot poll
     n=$(count poll 540x280+0+41 0000FF)
+    poll_ended=$(now_ms)
+    [ $((poll_ended - poll_began)) -gt "$poll_longest" ] && poll_longest=$((poll_ended - poll_began))
     case "$1" in
       shown) [ "$n" -gt 0 ] && return 0 ;;
       gone) [ "$n" -eq 0 ] && return 0 ;;
@@ -211,10 +98,28 @@ check "title: the credit label right-justified in the lower right corner ($credi
         [ "${credit1% *}" -gt "${credit2% *}" ] && ge "$(count title 160x30+170+281 000000)" 40'
 
 # === 2. a stage as the builder drew it ========================================
+# The pictures of sections 2 to 4 are taken first, and the wall is steered at
+# before any is checked: the checks take time of their own on a loaded
+# machine, and the dot drifts on meanwhile, towards the wall in the middle.
 t0=$(now_ms)
 key Return
 sleep 0.3
 shot ready1
+messages_gone=""
+if wait_no_message; then
+  messages_gone=$((poll_ended - t0))
+  # A poll that began after the messages ended saw them gone: at the latest
+  # the first poll begun after 1.5 s, allowing for the game and the X server.
+  messages_allowed=$((1500 + 100 + poll_longest + 400))
+  messages_began=$((poll_began - t0))
+  ta=$(now_ms)
+  shot trail_a
+  sleep 2
+  tb=$(now_ms)
+  shot trail_b
+fi
+key Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up
+
 red_lime() { echo $(($(count ready1 "$1" FF0000) + $(count ready1 "$1" 00FF00))); }
 check "stage: the window stays 540 x 321 with the ranking panel gone" \
   eval '[ "$(size_of ready1)" = 540x321 ] && eq "$(count ready1 200x280+340+41 F0F0F0)" 0'
@@ -229,25 +134,22 @@ check "stage: one black start dot, in column 2" \
 check "stage: \"Ready\" in blue over the playfield" ge "$(count ready1 540x280+0+$F 0000FF)" 50
 
 # === 3. the trail grows at the tick rate ======================================
-if wait_no_message; then
-  ta=$(now_ms)
-  shot trail_a
-  sleep 2
-  tb=$(now_ms)
-  shot trail_b
+if [ -n "$messages_gone" ]; then
   grown=$(($(count trail_b 540x280+0+$F 000000) - $(count trail_a 540x280+0+$F 000000)))
   expected=$(((tb - ta) / 51)) # one pixel per tick, a tick every Interval + 1 ms
   check "play: the trail grew by $grown pixels in $((tb - ta)) ms (about $expected ticks)" \
     between "$grown" $((expected * 3 / 4)) $((expected * 5 / 4))
-  # No tick before "Ready" and "Go!" are over; the upper bound only allows
-  # for the time the screenshots themselves take.
-  check "play: the start messages lasted about 1.5 s ($((ta - t0)) ms)" between $((ta - t0)) 1450 3500
+  # No tick before "Ready" and "Go!" are over, and no longer wait: the bounds
+  # allow only for the time the screenshots themselves take.
+  check "play: the start messages lasted about 1.5 s (gone after $messages_gone ms)" \
+    ge "$messages_gone" 1450
+  check "play: the start messages were gone by the first look after 1.5 s ($messages_began ms; allowed $messages_allowed ms)" \
+    [ "$messages_began" -le "$messages_allowed" ]
 else
   fail "play: the start messages never cleared"
 fi
 
 # === 4. a wall hit shows the failure block ====================================
-key Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up
 if wait_message; then
   sleep 0.3
   shot failed_a
@@ -263,8 +165,11 @@ fi
 
 # === 5. a retry restores the layout ===========================================
 key Return
-sleep 0.3
+# On a loaded machine the first look may come before the game has drawn the
+# retry: look again while "Ready" may still show (it shows for a second).
+t5=$(now_ms)
 shot ready2
+until same ready1 ready2 || [ $(($(now_ms) - t5)) -gt 1500 ]; do shot ready2; done
 check "retry: the same layout, start dot, readouts and \"Ready\" as the first attempt" same ready1 ready2
 
 # === 6. giving up and Esc on the title end the program, settings written ======
@@ -331,6 +236,76 @@ check "192 DPI: the same title as at 96 DPI" \
 last_key Escape
 wait_exit 10
 stop_xvfb
+
+# === 10. every way out saves: a hangup, the window killed, the X server gone ==
+# Each game starts on a file with a final stage and a stage time out of range,
+# which the game corrects when it reads the file; finding them corrected in
+# the file, with every ranking section, shows the game saved on its way out.
+stale=$'[Basic]\r\nLastStage=500\r\nGameTime=3\r\n'
+saved_afresh() {
+  local f="$1/Mirelvon.ini"
+  [ -s "$f" ] && tr -d '\r' <"$f" | grep -qx 'LastStage=50' &&
+    tr -d '\r' <"$f" | grep -qx 'GameTime=60' && grep -q '^\[Score4\]' "$f"
+}
+no_sanitizer_report() { ! grep -q "ERROR: \|runtime error" "$1/stderr"; }
+mid_stage() {
+  key Return
+  sleep 2
+}
+start_xvfb 96
+
+start_game sighup "$stale"
+mid_stage
+kill -HUP "$game_pid"
+wait_exit 10
+check "SIGHUP mid-stage: the program ends normally (status $status)" [ "$status" = 0 ]
+check "SIGHUP mid-stage: the settings file is saved afresh" saved_afresh "$game_dir"
+check "SIGHUP mid-stage: no sanitizer report" no_sanitizer_report "$game_dir"
+
+start_game windowkill "$stale"
+mid_stage
+xdotool windowkill "$win"
+wait_exit 10
+# Xlib ends the program with status 1 once its connection is gone.
+check "window killed by another client: the program ends (status $status)" [ "$status" = 1 ]
+check "window killed by another client: the settings file is saved afresh" \
+  saved_afresh "$game_dir"
+check "window killed by another client: the loss is reported" \
+  grep -q "the connection to the display was lost" "$game_dir/stderr"
+check "window killed by another client: no sanitizer report" no_sanitizer_report "$game_dir"
+
+start_game serverkill "$stale"
+mid_stage
+stop_xvfb
+wait_exit 10
+check "X server ended mid-stage: the program ends (status $status)" [ "$status" = 1 ]
+check "X server ended mid-stage: the settings file is saved afresh" saved_afresh "$game_dir"
+check "X server ended mid-stage: no sanitizer report" no_sanitizer_report "$game_dir"
+
+# === 11. no display: a clear message and status 1, never an invisible window ==
+# A display number no server holds: no lock file and no socket, named or
+# abstract.
+dead=""
+for n in $(seq 900 999); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] ||
+    grep -q "/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null || { dead=$n && break; }
+done
+dir="$work/nodisplay"
+mkdir -p "$dir/home"
+cp "$bin" "$dir/mirelvon"
+t0=$(now_ms)
+HOME="$dir/home" DISPLAY=":$dead" "$dir/mirelvon" >"$dir/stdout" 2>"$dir/stderr" &
+game_pid=$!
+wait_exit 10
+took=$(($(now_ms) - t0))
+check "DISPLAY=:$dead (no server): the program ends with status 1 (status $status)" \
+  [ "$status" = 1 ]
+check "DISPLAY=:$dead (no server): it gives up within a few seconds ($took ms)" \
+  between "$took" 1500 6000
+check "DISPLAY=:$dead (no server): one line on stderr says so and names DISPLAY" \
+  grep -qx "Mirelvon: no display could be reached (DISPLAY=:$dead); the game needs a window." \
+  "$dir/stderr"
+check "DISPLAY=:$dead (no server): no sanitizer report" no_sanitizer_report "$dir"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures window test(s) failed"
