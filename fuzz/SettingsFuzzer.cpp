@@ -2,7 +2,8 @@
 // sanitizer report", it checks what the game relies on: a file comes out
 // byte for byte when nothing is written into it; after loading, the settings
 // are in range; what a save writes reads back the same; loading from disk
-// gives what loading from the bytes gives; names always show as valid UTF-8.
+// gives what loading from the bytes gives; names always show as valid UTF-8;
+// a ranking merged with itself stays as it is.
 #include "records/AnsiText.h"
 #include "records/IniFile.h"
 #include "records/Ranking.h"
@@ -85,6 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::int32_t n = 1; n <= 5; ++n)
         CheckUtf8(AnsiToUtf8(FormatRankLine(n, ScoreRanks[static_cast<std::size_t>(n - 1)])));
     const TSnapshot loaded = Take();
+    // A copy that added nothing, saving over a file nobody changed, saves
+    // the ranking it read, whatever that is.
+    if (MergeRanking(loaded.Ranks, loaded.Ranks, LoadedScoreRanks) != loaded.Ranks)
+        Fail("merging a ranking with itself changed it");
 
     // Saving over the file and loading again restores everything.
     const std::string saved = WriteSettingsText(bytes);

@@ -5,13 +5,66 @@
 #include "records/IniFile.h"
 #include "records/Variables.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace mirelvon {
 
 namespace {
 std::string RankSection(std::size_t n) {
     return "Score" + std::to_string(n);
 }
+
+TScoreRanks ReadRanking(const TIniDocument& ini) {
+    TScoreRanks ranks;
+    for (std::size_t n = 0; n < RankCount; ++n) {
+        const std::string section = RankSection(n);
+        TScoreRank& r = ranks[n];
+        r.Score = ini.ReadInteger(section, "Score", 0);
+        r.Name = ini.ReadString(section, "Name", "");
+        r.StartStage = ini.ReadInteger(section, "StartStage", 1);
+        r.LastStage = ini.ReadInteger(section, "LastStage", 1);
+        r.Mode = ini.ReadInteger(section, "Mode", 0);
+    }
+    return ranks;
+}
+
+// Places an entry as a run's score is placed: before the first entry with a
+// lower score, so an equal score goes below the entries it equals.
+void Place(std::vector<TScoreRank>& list, const TScoreRank& entry) {
+    const auto lower = std::find_if(list.begin(), list.end(),
+                                    [&](const TScoreRank& r) { return r.Score < entry.Score; });
+    list.insert(lower, entry);
+}
+
+// Takes one entry equal to `entry` out of `pool`; false when there is none.
+bool TakeEqual(std::vector<TScoreRank>& pool, const TScoreRank& entry) {
+    const auto it = std::find(pool.begin(), pool.end(), entry);
+    if (it == pool.end()) return false;
+    pool.erase(it);
+    return true;
+}
 } // namespace
+
+TScoreRanks ReadRankingText(std::string_view bytes) {
+    return ReadRanking(TIniDocument(bytes));
+}
+
+TScoreRanks MergeRanking(const TScoreRanks& onDisk, const TScoreRanks& held,
+                         const TScoreRanks& loaded) {
+    std::vector<TScoreRank> merged(onDisk.begin(), onDisk.end());
+    std::vector<TScoreRank> loadedLeft(loaded.begin(), loaded.end());
+    std::vector<TScoreRank> diskLeft(onDisk.begin(), onDisk.end());
+    for (const TScoreRank& entry : held) {
+        // An entry this copy read from the file is on the disk already,
+        // unless the file lost it since.
+        if (TakeEqual(loadedLeft, entry) && TakeEqual(diskLeft, entry)) continue;
+        Place(merged, entry);
+    }
+    TScoreRanks out;
+    std::copy_n(merged.begin(), RankCount, out.begin());
+    return out;
+}
 
 void ReadSettingsText(std::string_view bytes) {
     const TIniDocument ini(bytes);
@@ -21,15 +74,8 @@ void ReadSettingsText(std::string_view bytes) {
     // name stays empty.
     LastName = ini.ReadString("Basic", "LastName", "AAA");
     Interval = ini.ReadInteger("Basic", "Interval", 50);
-    for (std::size_t n = 0; n < RankCount; ++n) {
-        const std::string section = RankSection(n);
-        TScoreRank& r = ScoreRanks[n];
-        r.Score = ini.ReadInteger(section, "Score", 0);
-        r.Name = ini.ReadString(section, "Name", "");
-        r.StartStage = ini.ReadInteger(section, "StartStage", 1);
-        r.LastStage = ini.ReadInteger(section, "LastStage", 1);
-        r.Mode = ini.ReadInteger(section, "Mode", 0);
-    }
+    ScoreRanks = ReadRanking(ini);
+    LoadedScoreRanks = ScoreRanks;
 
     // A missing LastStage gave 30 above; one out of range becomes 50.
     if (LastStage < 1 || LastStage > 100) LastStage = 50;

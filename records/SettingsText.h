@@ -2,6 +2,9 @@
 // and what it writes into them. The disk is Settings.cpp's business.
 #pragma once
 
+#include "records/Variables.h"
+
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -11,8 +14,25 @@ constexpr const char* SettingsFileName = "Mirelvon.ini";
 
 // Reads the settings and the ranking from the file's bytes into the globals
 // of records/Variables.h: a missing key or an unreadable value gives the
-// key's default, then out-of-range settings are corrected. Takes any bytes.
+// key's default, then out-of-range settings are corrected. The ranking read
+// goes into LoadedScoreRanks too. Takes any bytes.
 void ReadSettingsText(std::string_view bytes);
+
+using TScoreRanks = std::array<TScoreRank, RankCount>;
+
+// The ranking alone as the file's bytes hold it, in the order it stands.
+TScoreRanks ReadRankingText(std::string_view bytes);
+
+// The ranking to save when another copy of the game may have saved since
+// this one read the file: `onDisk` now, `held` by this copy, `loaded` when
+// this copy read it. Entries are the same when all five fields are equal,
+// and are counted: this copy's own new entries are those of `held` beyond
+// the equal ones of `loaded`. The result keeps every entry of `onDisk`, adds
+// this copy's new entries and any loaded entry it still holds that the disk
+// lost, each placed as a run's score is (below the entries of equal score),
+// and keeps the best five.
+TScoreRanks MergeRanking(const TScoreRanks& onDisk, const TScoreRanks& held,
+                         const TScoreRanks& loaded);
 
 // The file with the globals written into it, edited in place: `existing` is
 // the file as it stands ("" for a new one); every line the game does not own

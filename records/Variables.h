@@ -21,12 +21,16 @@ struct TScoreRank {
 
 constexpr std::size_t RankCount = 5;
 
-inline std::string ExePath;                       // the program's folder, ending in a separator
-inline std::int32_t LastStage = 30;               // number of the final stage, 1 to 100
-inline std::int32_t GameTime = 60;                // seconds per stage attempt, 5 to 180
-inline std::string LastName = "AAA";              // the name last entered, up to three bytes
-inline std::int32_t Interval = 50;                // milliseconds per tick
+inline std::string ExePath;          // the program's folder, ending in a separator
+inline std::int32_t LastStage = 30;  // number of the final stage, 1 to 100
+inline std::int32_t GameTime = 60;   // seconds per stage attempt, 5 to 180
+inline std::string LastName = "AAA"; // the name last entered, up to three bytes
+inline std::int32_t Interval = 50;   // milliseconds per tick
 inline std::array<TScoreRank, RankCount> ScoreRanks{}; // index 0 the best
+// The ranking as the settings file held it when it was read (or last
+// written): a save tells from it which entries this copy of the game added,
+// and merges those with whatever another copy saved meanwhile.
+inline std::array<TScoreRank, RankCount> LoadedScoreRanks{};
 
 // Puts every setting and the ranking back to the defaults of a first start.
 inline void ResetSettingsToDefaults() {
@@ -35,6 +39,7 @@ inline void ResetSettingsToDefaults() {
     LastName = "AAA";
     Interval = 50;
     ScoreRanks.fill(TScoreRank{});
+    LoadedScoreRanks.fill(TScoreRank{});
 }
 
 } // namespace mirelvon

@@ -1,14 +1,13 @@
-// The settings file on disk: where it lives, what happens when it cannot be
-// read or written, and that a save interrupted at any moment leaves either
-// the old file or the new one.
+// The settings file on disk, on every system: where it lives, what happens
+// when it cannot be read or written, files it must not touch, leftovers of
+// killed saves, two copies of the game saving over one file, and folder
+// names outside ASCII. The POSIX-only cases are in SettingsFilePosixTest.cpp.
 #include "records/Settings.h"
 #include "records/SettingsText.h"
 #include "records/Variables.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,17 +16,19 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace mirelvon {
 namespace {
 
 namespace fs = std::filesystem;
+
+const std::string LockName = std::string(SettingsFileName) + ".lock";
 
 std::string ReadBytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -41,20 +42,72 @@ void WriteBytes(const fs::path& p, const std::string& bytes) {
     out << bytes;
 }
 
+// A path as UTF-8, as the game's messages show it.
+std::string Utf8(const fs::path& p) {
+    const std::u8string u8 = p.u8string();
+    return std::string(reinterpret_cast<const char*>(u8.data()), u8.size());
+}
+
+fs::path FromUtf8(const std::string& name) {
+    return fs::path(std::u8string(name.begin(), name.end()));
+}
+
 std::set<std::string> Names(const fs::path& dir) {
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(dir))
-        names.insert(e.path().filename().string());
+        names.insert(Utf8(e.path().filename()));
     return names;
 }
+
+unsigned long ProcessId() {
+#ifdef _WIN32
+    return static_cast<unsigned long>(::_getpid());
+#else
+    return static_cast<unsigned long>(::getpid());
+#endif
+}
+
+// Sets (or, with nothing, removes) an environment variable for the test and
+// puts it back as it was.
+class TScopedEnv {
+  public:
+    TScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        Set(value);
+    }
+    ~TScopedEnv() { Set(old_); }
+    TScopedEnv(const TScopedEnv&) = delete;
+    TScopedEnv& operator=(const TScopedEnv&) = delete;
+
+  private:
+    void Set(const std::optional<std::string>& value) {
+#ifdef _WIN32
+        // Through the wide environment, which _wgetenv reads; "" removes it.
+        const fs::path name = FromUtf8(name_), text = value ? FromUtf8(*value) : fs::path();
+        ::_wputenv_s(name.c_str(), text.c_str());
+#else
+        if (value)
+            ::setenv(name_.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name_.c_str());
+#endif
+    }
+    std::string name_;
+    std::optional<std::string> old_;
+};
 
 class SettingsFile : public ::testing::Test {
   protected:
     void SetUp() override {
         ResetSettingsToDefaults();
-        std::string tmpl = (fs::temp_directory_path() / "mirelvon-settings-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        root_ = tmpl;
+        std::random_device seed;
+        std::mt19937_64 gen(seed());
+        for (int attempt = 0; attempt < 100 && root_.empty(); ++attempt) {
+            const fs::path dir =
+                fs::temp_directory_path() / ("mirelvon-settings-" + std::to_string(gen()));
+            if (fs::create_directory(dir)) root_ = dir;
+        }
+        ASSERT_FALSE(root_.empty());
         exeDir_ = root_ / "game";
         fs::create_directory(exeDir_);
         place_ = {exeDir_, root_ / "config" / "mirelvon"};
@@ -62,7 +115,8 @@ class SettingsFile : public ::testing::Test {
     void TearDown() override {
         ResetSettingsToDefaults();
         std::error_code ec;
-        fs::permissions(exeDir_, fs::perms::owner_all, fs::perm_options::add, ec);
+        for (const auto& e : fs::recursive_directory_iterator(root_, ec))
+            fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(root_, ec);
     }
     fs::path ExeFile() const { return exeDir_ / SettingsFileName; }
@@ -79,6 +133,19 @@ class SettingsFile : public ::testing::Test {
                              std::string("N").append(std::to_string(n)), seed, seed + 1, seed % 5};
     }
 
+    // Expects a save to be refused with a message that names the file and
+    // holds `words`, and the file to be as it was.
+    void ExpectSaveRefused(const fs::path& file, const std::string& words) {
+        try {
+            SaveSettings(place_);
+            ADD_FAILURE() << "no error";
+        } catch (const ESettingsWriteError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(Utf8(file)), std::string::npos) << message;
+            EXPECT_NE(message.find(words), std::string::npos) << message;
+        }
+    }
+
     fs::path root_, exeDir_;
     TSettingsPlace place_;
 };
@@ -91,13 +158,13 @@ TEST_F(SettingsFile, NoFileGivesTheDefaultsAndASaveCreatesItBesideTheProgram) {
 
     SaveSettings(place_);
     EXPECT_EQ(ReadBytes(ExeFile()), WriteSettingsText(""));
-    EXPECT_EQ(Names(exeDir_), std::set<std::string>{SettingsFileName}); // no temporary left
+    // No temporary file left; the lock between copies of the game stays.
+    EXPECT_EQ(Names(exeDir_), (std::set<std::string>{SettingsFileName, LockName}));
     EXPECT_FALSE(fs::exists(place_.UserDir));
 }
 
 TEST_F(SettingsFile, SaveAndLoadRestoreEverythingAndKeepForeignLines) {
     WriteBytes(ExeFile(), "; mine\n[Basic]\nSound=off\n[Extra]\nA=1\n");
-    ::chmod(ExeFile().c_str(), 0640);
     SetSomething(4);
     const auto lastName = LastName;
     const auto ranks = ScoreRanks;
@@ -113,36 +180,37 @@ TEST_F(SettingsFile, SaveAndLoadRestoreEverythingAndKeepForeignLines) {
     const std::string text = ReadBytes(ExeFile());
     EXPECT_EQ(text.rfind("; mine\n[Basic]\nSound=off\nLastStage=14\n", 0), 0u) << text;
     EXPECT_NE(text.find("\n[Extra]\nA=1\n"), std::string::npos) << text;
-    EXPECT_EQ(fs::status(ExeFile()).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_EQ(Names(exeDir_), std::set<std::string>{SettingsFileName});
+    EXPECT_EQ(Names(exeDir_), (std::set<std::string>{SettingsFileName, LockName}));
 }
 
-TEST(SettingsPlace, TheUsersFolderFollowsXdgConfigHomeElseHome) {
-    // Restores the environment as the test found it.
-    struct TSavedEnv {
-        const char* Name;
-        std::optional<std::string> Value;
-        explicit TSavedEnv(const char* name) : Name(name) {
-            if (const char* v = std::getenv(name)) Value = v;
-        }
-        ~TSavedEnv() {
-            if (Value)
-                ::setenv(Name, Value->c_str(), 1);
-            else
-                ::unsetenv(Name);
-        }
-    } xdg("XDG_CONFIG_HOME"), home("HOME");
-
-    ::setenv("HOME", "/home/player", 1);
-    ::setenv("XDG_CONFIG_HOME", "/cfg", 1);
-    EXPECT_EQ(DefaultUserSettingsDir(), fs::path("/cfg/mirelvon"));
-    ::setenv("XDG_CONFIG_HOME", "relative/cfg", 1); // to be ignored
-    EXPECT_EQ(DefaultUserSettingsDir(), fs::path("/home/player/.config/mirelvon"));
-    ::setenv("XDG_CONFIG_HOME", "", 1);
-    EXPECT_EQ(DefaultUserSettingsDir(), fs::path("/home/player/.config/mirelvon"));
-    ::unsetenv("HOME");
-    EXPECT_EQ(DefaultUserSettingsDir(), fs::path());
+TEST(SettingsPlace, TheUsersFolderFollowsTheSystemsRule) {
+#ifdef _WIN32
+    {
+        TScopedEnv appData("APPDATA", "C:\\Users\\player\\AppData\\Roaming");
+        EXPECT_EQ(DefaultUserSettingsDir(),
+                  fs::path(L"C:\\Users\\player\\AppData\\Roaming\\Mirelvon"));
+    }
+    {
+        TScopedEnv appData("APPDATA", std::nullopt);
+        EXPECT_EQ(DefaultUserSettingsDir(), fs::path());
+    }
+#else
+    TScopedEnv home("HOME", "/home/player");
+    {
+        TScopedEnv xdg("XDG_CONFIG_HOME", "/cfg");
+        EXPECT_EQ(DefaultUserSettingsDir(), fs::path("/cfg/mirelvon"));
+    }
+    {
+        TScopedEnv xdg("XDG_CONFIG_HOME", "relative/cfg"); // to be ignored
+        EXPECT_EQ(DefaultUserSettingsDir(), fs::path("/home/player/.config/mirelvon"));
+    }
+    {
+        TScopedEnv xdg("XDG_CONFIG_HOME", "");
+        EXPECT_EQ(DefaultUserSettingsDir(), fs::path("/home/player/.config/mirelvon"));
+        TScopedEnv noHome("HOME", std::nullopt);
+        EXPECT_EQ(DefaultUserSettingsDir(), fs::path());
+    }
+#endif
 }
 
 TEST_F(SettingsFile, TheFileBesideTheProgramWinsOverTheUsersOne) {
@@ -173,64 +241,269 @@ TEST_F(SettingsFile, AnUnwritableProgramFolderFallsBackToTheUsersFolder) {
     SetSomething(5);
     const auto ranks = ScoreRanks;
     SaveSettings(place_); // makes the user's folder
-    EXPECT_EQ(Names(place_.UserDir), std::set<std::string>{SettingsFileName});
+    EXPECT_EQ(Names(place_.UserDir), (std::set<std::string>{SettingsFileName, LockName}));
 
     ResetSettingsToDefaults();
     EXPECT_EQ(LoadSettings(place_), "");
     EXPECT_EQ(ScoreRanks, ranks);
 }
 
-TEST_F(SettingsFile, AnUnwritablePlaceRaisesAnErrorNamingTheFile) {
+TEST_F(SettingsFile, AnUnwritablePlaceRaisesAnErrorInWordsNamingTheFile) {
     WriteBytes(root_ / "blocker", "x");
     place_.ExeDir = root_ / "blocker" / "game";
     place_.UserDir.clear();
+    ExpectSaveRefused(place_.ExeDir / SettingsFileName, "could not be written: ");
     try {
         SaveSettings(place_);
-        FAIL() << "no error";
     } catch (const ESettingsWriteError& e) {
-        EXPECT_NE(std::string(e.what()).find((place_.ExeDir / SettingsFileName).string()),
-                  std::string::npos)
-            << e.what();
+        // The system's words, not a number.
+        EXPECT_EQ(std::string(e.what()).find("system error"), std::string::npos) << e.what();
     }
     // With a user folder that cannot be made either, the error names that file.
     place_.UserDir = root_ / "blocker" / "config";
-    try {
-        SaveSettings(place_);
-        FAIL() << "no error";
-    } catch (const ESettingsWriteError& e) {
-        EXPECT_NE(std::string(e.what()).find(UserFile().string()), std::string::npos) << e.what();
-    }
+    ExpectSaveRefused(UserFile(), "its folder could not be made");
 }
 
-TEST_F(SettingsFile, AReadOnlyProgramFolder) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-    fs::permissions(exeDir_, fs::perms::owner_read | fs::perms::owner_exec);
-    SetSomething(6);
+// An installed game's folder belongs to the system; as root it could be
+// written, but a new file still goes to the user's folder.
+TEST_F(SettingsFile, AnInstalledGameMakesItsFileInTheUsersFolderWhileOneBesideItWins) {
+    place_.Installed = true;
+    SetSomething(8);
+    const auto ranks = ScoreRanks;
     SaveSettings(place_);
-    EXPECT_FALSE(fs::exists(ExeFile()));
-    EXPECT_TRUE(fs::exists(UserFile()));
+    EXPECT_TRUE(fs::is_empty(exeDir_));
+    EXPECT_EQ(Names(place_.UserDir), (std::set<std::string>{SettingsFileName, LockName}));
+    ResetSettingsToDefaults();
+    EXPECT_EQ(LoadSettings(place_), "");
+    EXPECT_EQ(ScoreRanks, ranks);
 
-    place_.UserDir.clear();
-    EXPECT_THROW(SaveSettings(place_), ESettingsWriteError);
+    // A portable copy's file beside the program is read and saved there.
+    WriteBytes(ExeFile(), "[Basic]\nLastStage=12\n");
+    const std::string userBytes = ReadBytes(UserFile());
+    EXPECT_EQ(LoadSettings(place_), "");
+    EXPECT_EQ(LastStage, 12);
+    GameTime = 77;
+    SaveSettings(place_);
+    EXPECT_NE(ReadBytes(ExeFile()).find("GameTime=77"), std::string::npos);
+    EXPECT_EQ(ReadBytes(UserFile()), userBytes);
+
+    // No user's folder to be made: the error names the file there, and
+    // nothing is written beside the program.
+    fs::remove(ExeFile());
+    fs::remove(exeDir_ / LockName);
+    WriteBytes(root_ / "blocker", "x");
+    place_.UserDir = root_ / "blocker" / "config";
+    ExpectSaveRefused(UserFile(), "its folder could not be made");
+    EXPECT_TRUE(fs::is_empty(exeDir_));
 }
 
 TEST_F(SettingsFile, AFileThatCannotBeReadIsReportedAndNeverOverwritten) {
     fs::create_directory(ExeFile()); // unreadable as a file, even for root
     SetSomething(7);
     const std::string message = LoadSettings(place_);
-    EXPECT_NE(message.find(ExeFile().string()), std::string::npos) << message;
+    EXPECT_NE(message.find(Utf8(ExeFile())), std::string::npos) << message;
+    EXPECT_NE(message.find("it is a folder"), std::string::npos) << message;
     EXPECT_EQ(LastStage, 30);
     EXPECT_EQ(ScoreRanks[0], TScoreRank{});
     // It is not read from the user's folder either: the file beside the
     // program is there, it only cannot be read.
-    try {
-        SaveSettings(place_);
-        FAIL() << "no error";
-    } catch (const ESettingsWriteError& e) {
-        EXPECT_NE(std::string(e.what()).find(ExeFile().string()), std::string::npos) << e.what();
-    }
+    ExpectSaveRefused(ExeFile(), "left as it was");
     EXPECT_TRUE(fs::is_directory(ExeFile()));
     EXPECT_FALSE(fs::exists(place_.UserDir));
+}
+
+// Above 64 MiB a file is no settings file: it is not read into memory, and a
+// save leaves it alone. (The file is sparse where the system allows it.)
+TEST_F(SettingsFile, AFileAbove64MiBIsUnreadableAndLeftAlone) {
+    constexpr std::uintmax_t limit = 64ull * 1024 * 1024;
+    WriteBytes(ExeFile(), "[Basic]\r\nLastStage=77\r\n");
+    fs::resize_file(ExeFile(), limit);
+    EXPECT_EQ(LoadSettings(place_), "") << "exactly 64 MiB is still read";
+    EXPECT_EQ(LastStage, 77);
+
+    fs::resize_file(ExeFile(), limit + 1);
+    SetSomething(2);
+    const std::string message = LoadSettings(place_);
+    EXPECT_NE(message.find(Utf8(ExeFile())), std::string::npos) << message;
+    EXPECT_NE(message.find("larger than 64 MiB"), std::string::npos) << message;
+    EXPECT_EQ(LastStage, 30);
+    ExpectSaveRefused(ExeFile(), "left as it was");
+    EXPECT_EQ(fs::file_size(ExeFile()), limit + 1);
+    EXPECT_EQ(Names(exeDir_), std::set<std::string>{SettingsFileName});
+}
+
+// A file the player made read-only is not replaced behind their back. The
+// permission bits decide, so this holds for root too.
+TEST_F(SettingsFile, AReadOnlyFileIsNotReplaced) {
+    const std::string before = "[Basic]\r\nLastStage=12\r\n";
+    WriteBytes(ExeFile(), before);
+    fs::permissions(ExeFile(),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    EXPECT_EQ(LoadSettings(place_), "");
+    EXPECT_EQ(LastStage, 12);
+    SetSomething(3);
+    ExpectSaveRefused(ExeFile(), "is read-only");
+    EXPECT_EQ(ReadBytes(ExeFile()), before);
+    EXPECT_EQ(fs::status(ExeFile()).permissions() & fs::perms::owner_write, fs::perms::none);
+    EXPECT_FALSE(fs::exists(UserFile())); // nor is the save taken elsewhere
+
+    fs::permissions(ExeFile(), fs::perms::owner_write, fs::perm_options::add);
+    SaveSettings(place_);
+    EXPECT_NE(ReadBytes(ExeFile()).find("LastStage=13"), std::string::npos);
+}
+
+// Saves that were killed leave their temporary files behind; the next save
+// removes those, and only those.
+TEST_F(SettingsFile, TheNextSaveRemovesTheTemporaryFilesOfKilledSaves) {
+    WriteBytes(ExeFile(), "[Basic]\r\nLastStage=12\r\n");
+    const std::string ini = SettingsFileName;
+    // Process ids no running process has (above any the systems hand out),
+    // and this process's own, whose saves are all done.
+    const std::set<std::string> left = {ini + ".4000000000-0.tmp", ini + ".4000000001-17.tmp",
+                                        ini + "." + std::to_string(ProcessId()) + "-99.tmp"};
+    const std::set<std::string> foreign = {ini + ".4000000000-0.tmp.bak",
+                                           ini + ".4000000000.tmp",
+                                           ini + ".x-1.tmp",
+                                           ini + ".-1.tmp",
+                                           ini + ".1-.tmp",
+                                           ini + ".1-2-3.tmp",
+                                           "Other.ini.4000000000-0.tmp",
+                                           ini + ".12345678901-0.tmp"};
+    for (const std::string& name : left)
+        WriteBytes(exeDir_ / FromUtf8(name), std::string(1000, 'x'));
+    for (const std::string& name : foreign)
+        WriteBytes(exeDir_ / FromUtf8(name), "mine");
+
+    EXPECT_EQ(LoadSettings(place_), "");
+    SaveSettings(place_);
+    std::set<std::string> want = foreign;
+    want.insert({ini, LockName});
+    EXPECT_EQ(Names(exeDir_), want);
+    EXPECT_EQ(LastStage, 12);
+}
+
+// Two copies of the game on one file, each with the ranking it read at
+// start-up and what it added since. A copy keeps its state in the globals,
+// so each copy's state is set aside while the other one runs.
+struct TCopy {
+    std::int32_t LastStage = 0;
+    TScoreRanks Ranks{}, Loaded{};
+    void Take() {
+        LastStage = mirelvon::LastStage;
+        Ranks = ScoreRanks;
+        Loaded = LoadedScoreRanks;
+    }
+    void Put() const {
+        mirelvon::LastStage = LastStage;
+        ScoreRanks = Ranks;
+        LoadedScoreRanks = Loaded;
+    }
+    // A run's score placed as the game places it (below equal scores).
+    void Insert(std::int32_t score, const std::string& name) {
+        for (std::size_t i = 0; i < RankCount; ++i)
+            if (Ranks[i].Score < score) {
+                for (std::size_t k = RankCount - 1; k > i; --k)
+                    Ranks[k] = Ranks[k - 1];
+                Ranks[i] = {score, name, 1, 3, 2};
+                return;
+            }
+    }
+};
+
+TEST_F(SettingsFile, TwoCopiesSavingInEitherOrderLoseNoRankingEntry) {
+    std::string start = "[Basic]\r\nLastStage=30\r\n";
+    const std::pair<std::int32_t, const char*> old[] = {{900, "OLD"}, {500, "MID"}, {100, "LOW"}};
+    for (std::size_t n = 0; n < 3; ++n)
+        start += "[Score" + std::to_string(n) + "]\r\nScore=" + std::to_string(old[n].first) +
+                 "\r\nName=" + old[n].second + "\r\nStartStage=1\r\nLastStage=3\r\nMode=2\r\n";
+
+    for (const bool aFirst : {true, false}) {
+        SCOPED_TRACE(aFirst ? "A saves first" : "B saves first");
+        WriteBytes(ExeFile(), start);
+        TCopy a, b;
+        ASSERT_EQ(LoadSettings(place_), "");
+        a.Take();
+        ASSERT_EQ(LoadSettings(place_), "");
+        b.Take();
+        // A: one run above everything and one equal to MID; B: one run equal
+        // to MID too, one between, and the same run as A's best.
+        a.Insert(1000, "AAA");
+        a.Insert(500, "AEQ");
+        a.LastStage = 41;
+        b.Insert(500, "BEQ");
+        b.Insert(700, "BBB");
+        b.Insert(1000, "AAA");
+        b.LastStage = 42;
+
+        TCopy& first = aFirst ? a : b;
+        TCopy& second = aFirst ? b : a;
+        first.Put();
+        SaveSettings(place_);
+        second.Put();
+        SaveSettings(place_);
+        // The second save again changes nothing.
+        SaveSettings(place_);
+
+        ResetSettingsToDefaults();
+        ASSERT_EQ(LoadSettings(place_), "");
+        const std::string firstEq = aFirst ? "AEQ" : "BEQ";
+        const std::string secondEq = aFirst ? "BEQ" : "AEQ";
+        // Two runs of 1000 by AAA: one in each copy, so two entries. An equal
+        // score goes below the entries on the disk before it.
+        const std::vector<std::pair<std::int32_t, std::string>> want = {
+            {1000, "AAA"}, {1000, "AAA"}, {900, "OLD"}, {700, "BBB"}, {500, "MID"}};
+        for (std::size_t n = 0; n < RankCount; ++n) {
+            EXPECT_EQ(ScoreRanks[n].Score, want[n].first) << n;
+            EXPECT_EQ(ScoreRanks[n].Name, want[n].second) << n;
+        }
+        EXPECT_EQ(LastStage, aFirst ? 42 : 41) << "the copy that saves last sets the settings";
+
+        // With room for them, the equal scores keep the order of the saves.
+        fs::remove(ExeFile());
+        WriteBytes(ExeFile(), start);
+        ASSERT_EQ(LoadSettings(place_), "");
+        a.Take();
+        b.Take();
+        a.Insert(500, "AEQ");
+        b.Insert(500, "BEQ");
+        first.Put();
+        SaveSettings(place_);
+        second.Put();
+        SaveSettings(place_);
+        ResetSettingsToDefaults();
+        ASSERT_EQ(LoadSettings(place_), "");
+        EXPECT_EQ(ScoreRanks[1].Name, "MID");
+        EXPECT_EQ(ScoreRanks[2].Name, firstEq);
+        EXPECT_EQ(ScoreRanks[3].Name, secondEq);
+        EXPECT_EQ(ScoreRanks[4].Name, "LOW");
+    }
+}
+
+TEST_F(SettingsFile, FolderNamesOutsideAsciiWork) {
+    place_.ExeDir = root_ / fs::path(u8"ゲーム フォルダ");
+    place_.UserDir = root_ / fs::path(u8"設定") / fs::path(u8"Mirelvön");
+    fs::create_directory(place_.ExeDir);
+    SetSomething(6);
+    const auto ranks = ScoreRanks;
+    SaveSettings(place_);
+    EXPECT_EQ(Names(place_.ExeDir), (std::set<std::string>{SettingsFileName, LockName}));
+    ResetSettingsToDefaults();
+    EXPECT_EQ(LoadSettings(place_), "");
+    EXPECT_EQ(ScoreRanks, ranks);
+
+    // The messages show the name as it is.
+    fs::remove(place_.ExeDir / SettingsFileName);
+    fs::create_directory(place_.ExeDir / SettingsFileName);
+    const std::string message = LoadSettings(place_);
+    EXPECT_NE(message.find(Utf8(place_.ExeDir / SettingsFileName)), std::string::npos) << message;
+
+    // And the user's folder, made by a save when the program's folder
+    // cannot be written.
+    WriteBytes(root_ / "blocker", "x");
+    place_.ExeDir = root_ / "blocker" / fs::path(u8"ゲーム");
+    SaveSettings(place_);
+    EXPECT_EQ(Names(place_.UserDir), (std::set<std::string>{SettingsFileName, LockName}));
 }
 
 TEST_F(SettingsFile, GarbageAndHugeFilesGiveDefaultsWhereNothingCanBeReadAndLoseNothing) {
@@ -262,92 +535,6 @@ TEST_F(SettingsFile, GarbageAndHugeFilesGiveDefaultsWhereNothingCanBeReadAndLose
     const std::string after = ReadBytes(ExeFile());
     EXPECT_EQ(after.substr(0, big.size() - 40), big.substr(0, big.size() - 40));
     EXPECT_LT(after.size(), big.size() + 1000);
-}
-
-// The file size limit makes writing the new file fail half-way, with the
-// old file in place; in a child process so the limit stays there.
-TEST_F(SettingsFile, AWriteThatFailsLeavesTheOldFileIntact) {
-    SetSomething(1);
-    SaveSettings(place_);
-    const std::string old = ReadBytes(ExeFile());
-    ASSERT_GT(old.size(), 200u);
-
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{100, 100};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        SetSomething(2);
-        try {
-            SaveSettings(place_);
-        } catch (const ESettingsWriteError& e) {
-            const bool named = std::string(e.what()).find(ExeFile().string()) != std::string::npos;
-            ::_exit(named ? 0 : 2);
-        }
-        ::_exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error raised, 2: the error did not name the file";
-    EXPECT_EQ(ReadBytes(ExeFile()), old);
-    EXPECT_EQ(Names(exeDir_), std::set<std::string>{SettingsFileName});
-}
-
-// A process killed at a random moment while it saves over and over: the file
-// is always one of the two complete versions, never a mix or a stump.
-TEST_F(SettingsFile, AKilledSaveLeavesTheOldOrTheNewFile) {
-    SetSomething(1);
-    SaveSettings(place_);
-    const std::string first = ReadBytes(ExeFile());
-    SetSomething(2);
-    const std::string second = WriteSettingsText(first);
-    ASSERT_NE(first, second);
-
-    std::mt19937 gen(2024);
-    std::uniform_int_distribution<int> delayUs(0, 4000);
-    int sawFirst = 0, sawSecond = 0, savesDone = 0, midSave = 0;
-    for (int round = 0; round < 40; ++round) {
-        int pipeFd[2];
-        ASSERT_EQ(::pipe(pipeFd), 0);
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(pipeFd[0]);
-            for (std::int32_t i = 0;; ++i) {
-                SetSomething(i % 2 ? 1 : 2);
-                SaveSettings(place_);
-                if (::write(pipeFd[1], "s", 1) != 1) ::_exit(3);
-            }
-        }
-        ::close(pipeFd[1]);
-        char c;
-        ASSERT_EQ(::read(pipeFd[0], &c, 1), 1); // the first save is done
-        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(gen)));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status));
-        while (::read(pipeFd[0], &c, 1) == 1)
-            ++savesDone;
-        ::close(pipeFd[0]);
-
-        const std::string now = ReadBytes(ExeFile());
-        ASSERT_TRUE(now == first || now == second)
-            << "round " << round << ": " << now.size() << " bytes";
-        (now == first ? sawFirst : sawSecond) += 1;
-        bool leftTemporary = false; // killed while it wrote the new file
-        for (const std::string& name : Names(exeDir_))
-            if (name != SettingsFileName) {
-                fs::remove(exeDir_ / name);
-                leftTemporary = true;
-            }
-        midSave += leftTemporary ? 1 : 0;
-    }
-    std::cout << "killed saves: " << sawFirst << " left the one version, " << sawSecond
-              << " the other; " << midSave << " killed while writing; " << savesDone
-              << " saves completed\n";
 }
 
 } // namespace

@@ -143,5 +143,50 @@ TEST_F(SettingsText, UnknownLinesAreKept) {
     EXPECT_EQ(after.find('\r'), std::string::npos);
 }
 
+// The merge of a save against what another copy of the game saved: entries
+// are counted, not only compared, and a copy's entries are its own new ones
+// only beyond what it read.
+TEST_F(SettingsText, MergedRankingsCountEqualEntries) {
+    const TScoreRank x{300, "XXX", 1, 4, 2}, y{200, "YYY", 1, 3, 1}, z{100, "ZZZ", 2, 2, 0},
+        w{250, "WWW", 5, 9, 3}, none{};
+    const struct {
+        const char* What;
+        TScoreRanks OnDisk, Held, Loaded, Want;
+    } cases[] = {
+        {"nothing new anywhere",
+         {x, y, z, none, none},
+         {x, y, z, none, none},
+         {x, y, z, none, none},
+         {x, y, z, none, none}},
+        {"the other copy added w, this one nothing",
+         {x, w, y, z, none},
+         {x, y, z, none, none},
+         {x, y, z, none, none},
+         {x, w, y, z, none}},
+        {"both added an equal run: two runs",
+         {x, x, y, z, none},
+         {x, x, y, z, none},
+         {x, y, z, none, none},
+         {x, x, x, y, z}},
+        {"the file lost its ranking: what was read and is held comes back",
+         {none, none, none, none, none},
+         {x, y, none, none, none},
+         {x, y, z, none, none},
+         {x, y, none, none, none}},
+        {"an entry this copy pushed out stays while there is room",
+         {x, y, z, none, none},
+         {w, x, y, none, none},
+         {x, y, z, none, none},
+         {x, w, y, z, none}},
+        {"an equal score goes below the entries on the disk",
+         {y, none, none, none, none},
+         {TScoreRank{200, "NEW", 1, 1, 0}, none, none, none, none},
+         {none, none, none, none, none},
+         {y, TScoreRank{200, "NEW", 1, 1, 0}, none, none, none}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MergeRanking(c.OnDisk, c.Held, c.Loaded), c.Want) << c.What;
+}
+
 } // namespace
 } // namespace mirelvon

@@ -9,6 +9,7 @@
 #include "core/GlyphCache.h"
 #include "platform/sdl/FormRenderer.h"
 #include "platform/sdl/GameFonts.h"
+#include "platform/sdl/InstalledGame.h"
 #include "platform/sdl/NumberLocale.h"
 #include "platform/sdl/VideoStart.h"
 #include "platform/sdl/WaysOut.h"
@@ -218,6 +219,7 @@ void TApplication::Startup() {
         place.ExeDir = std::filesystem::current_path();
     }
     place.UserDir = DefaultUserSettingsDir();
+    place.Installed = IsInstalledGame(place.ExeDir);
     form_ = std::make_unique<TForm_Game>(clock_, random_, *glyphs_, place);
 }
 

@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# The Debian package end to end, on this machine (as root; CI runs as root):
+# builds it, checks its control fields, installs it with apt-get, starts the
+# installed game from the PATH under Xvfb as an ordinary user, plays into a
+# stage and back, quits, and finds that user's settings file in
+# ~/.config/mirelvon. Then the same as root, whose settings must not land in
+# /usr/games either. Finally removes the package (and the test user when this
+# script made it), leaving the machine as it was.
+#
+# Usage: tests/install/package.sh [BUILD-DIR]   (see scripts/package-deb.sh)
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+src=$(cd "$here/../.." && pwd)
+user=mirelvon-test
+if [ "$(id -u)" -ne 0 ]; then
+  echo "package test: needs root (it installs the package into this machine)"
+  exit 1
+fi
+for tool in Xvfb xdotool xwd convert identify runuser useradd; do
+  command -v "$tool" >/dev/null || { echo "missing tool: $tool (./test installs it)"; exit 1; }
+done
+if dpkg-query -W -f='${Status}' mirelvon 2>/dev/null | grep -q 'ok installed'; then
+  echo "package test: a mirelvon package is installed already; remove it first"
+  exit 1
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/mirelvon-package.XXXXXX")
+chmod 755 "$work"
+game_pid=""
+made_user=""
+installed=""
+failures=0
+. "$here/common.sh"
+cleanup() {
+  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
+  stop_xvfb
+  wait 2>/dev/null
+  if [ -n "$installed" ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 remove --purge -y -qq mirelvon >/dev/null 2>&1 ||
+      dpkg --purge mirelvon >/dev/null 2>&1
+  fi
+  if [ -n "$made_user" ]; then
+    userdel -r "$user" 2>/dev/null
+  else
+    rm -rf "$(getent passwd "$user" | cut -d: -f6)/.config/mirelvon"
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# === the package =============================================================
+deb=$("$src/scripts/package-deb.sh" "${1:-$src/build/package}" 2>"$work/package.log" | tail -n1)
+if [ ! -f "$deb" ]; then
+  tail -n 30 "$work/package.log"
+  echo "FAIL - the package was not made"
+  exit 1
+fi
+deb=$(realpath "$deb")
+field() { dpkg-deb -f "$deb" "$1"; }
+version=$(sed -n 's/^project(Mirelvon VERSION \([^ ]*\) .*/\1/p' "$src/CMakeLists.txt")
+echo "     $(basename "$deb"): $(stat -c %s "$deb") bytes, Installed-Size $(field Installed-Size) KiB"
+echo "     Depends: $(field Depends)"
+check "package: mirelvon $version, section games" \
+  eval '[ "$(field Package)" = mirelvon ] && [ "$(field Version)" = "$version" ] &&
+        [ "$(field Section)" = games ]'
+depends=$(field Depends | tr -d ' ' | tr ',' '\n' | sed 's/(.*//')
+for p in libc6 libsdl2-2.0-0 libsdl2-ttf-2.0-0 libfontconfig1 libx11-6 fonts-ipafont-gothic; do
+  check "package: depends on $p" grep -qx "$p" <<<"$depends"
+done
+if command -v lintian >/dev/null; then
+  # The maintainer's address is a placeholder until the game has a home.
+  lintian --tag-display-limit 0 --suppress-tags bogus-mail-host "$deb" >"$work/lintian.log" 2>&1
+  sed 's/^/     lintian: /' "$work/lintian.log"
+  check "package: lintian finds no errors" eval '! grep -q "^E:" "$work/lintian.log"'
+fi
+
+# === installed with apt-get ==================================================
+installed=yes
+if ! DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq "$deb" >"$work/apt.log" 2>&1; then
+  cat "$work/apt.log"
+  echo "FAIL - apt-get install $deb"
+  exit 1
+fi
+check "installed: the program is /usr/games/mirelvon" [ -x /usr/games/mirelvon ]
+
+if ! id "$user" >/dev/null 2>&1; then
+  useradd --create-home --shell /bin/sh "$user" || { echo "FAIL - useradd $user"; exit 1; }
+  made_user=yes
+fi
+home=$(getent passwd "$user" | cut -d: -f6)
+rm -rf "$home/.config/mirelvon"
+check "user: a login shell finds the game on the PATH" \
+  [ "$(runuser -l "$user" -c 'command -v mirelvon')" = /usr/games/mirelvon ]
+
+start_xvfb 96
+runtime=$work/runtime-user
+mkdir -m 700 "$runtime"
+chown "$user" "$runtime"
+# A login shell of the user's own, with the system's PATH; only the display
+# and a private runtime folder come from here.
+runuser -l "$user" -c "DISPLAY=$DISPLAY XDG_RUNTIME_DIR=$runtime \
+  DBUS_SESSION_BUS_ADDRESS=unix:path=$runtime/no-bus exec mirelvon" \
+  >"$work/user.out" 2>&1 &
+runner=$!
+found=no
+find_window "$runner" && found=yes
+# runuser waits for the game, its child; that is the process to end if need be.
+game_pid=$(ps -o pid= --ppid "$runner" | tr -d ' ' | head -n1)
+if [ $found = yes ]; then
+  shot title
+  check "user: the title screen" [ "$(count title 340x200+0+41 0000FF)" -gt 800 ]
+  key Return
+  sleep 0.5
+  shot stage
+  check "user: a stage with its red walls and lime goal" \
+    eval '[ "$(count stage 540x280+0+41 FF0000)" -gt 1000 ] && [ "$(count stage 2x280+538+41 00FF00)" -gt 50 ]'
+  sleep 1.5
+  key Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up
+  sleep 3 # into the top wall: the failure message
+  key Escape
+  sleep 0.5
+  last_key Escape
+  wait_exit "$runner" 15
+  check "user: Esc after giving up and on the title ends the game (status $status)" [ "$status" = 0 ]
+  [ "$status" = 0 ] && game_pid=""
+else
+  fail "user: the game window did not appear"
+  sed 's/^/    /' "$work/user.out"
+fi
+ini=$home/.config/mirelvon/Mirelvon.ini
+check "user: the settings file is in ~/.config/mirelvon, the user's own" \
+  eval '[ "$(stat -c %U "$ini" 2>/dev/null)" = "$user" ] && grep -q "^Name=Mirelvon File" "$ini"'
+check "user: nothing written beside the program" [ ! -e /usr/games/Mirelvon.ini ]
+
+# Root could write into /usr/games, but the installed game knows better.
+mkdir -p "$work/root-home"
+env -u XDG_CONFIG_HOME HOME="$work/root-home" PATH="/usr/bin:/bin:/usr/games" \
+  XDG_RUNTIME_DIR="$work" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" mirelvon \
+  >"$work/root.out" 2>&1 &
+game_pid=$!
+if find_window "$game_pid"; then
+  last_key Escape
+  wait_exit "$game_pid" 10
+  check "root: Esc on the title ends the game (status $status)" [ "$status" = 0 ]
+  [ "$status" = 0 ] && game_pid=""
+else
+  fail "root: the game window did not appear"
+  sed 's/^/    /' "$work/root.out"
+fi
+check "root: the settings file is in root's ~/.config/mirelvon, not in /usr/games" \
+  eval '[ -s "$work/root-home/.config/mirelvon/Mirelvon.ini" ] && [ ! -e /usr/games/Mirelvon.ini ]'
+stop_xvfb
+
+# === removed again ===========================================================
+DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 remove --purge -y -qq mirelvon >"$work/remove.log" 2>&1
+installed=""
+check "removed: no package, no program, no data folder left" \
+  eval '! dpkg-query -W -f="\${Status}" mirelvon 2>/dev/null | grep -q "ok installed" &&
+        [ ! -e /usr/games/mirelvon ] && [ ! -e /usr/share/mirelvon ]'
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures package test(s) failed"
+  exit 1
+fi
+echo "all package tests passed"
