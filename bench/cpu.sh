@@ -3,8 +3,8 @@
 # program that only presents a 540 x 321 texture every 51 ms (bench/SdlFloor.cpp).
 # Everything runs under a private Xvfb, the floor beside the game: ten seconds
 # with the game on its title screen, ten seconds with the game playing a
-# stage. Prints each figure as a share of one core, and the game's ratio to
-# the floor.
+# stage, then both again with a (virtual) game controller plugged in. Prints
+# each figure as a share of one core, and the game's ratio to the floor.
 #
 # Usage: bench/cpu.sh [build-folder]    (default: build/release; build it with
 #        cmake --preset release && cmake --build --preset release)
@@ -109,43 +109,72 @@ echo "CPU over $seconds s per figure, as a share of one core"
 floor_pid=$!
 window_of '^SDL floor$' >/dev/null
 
-# A copy of the game of its own with a long stage time, so the settings of
-# the user are neither read nor written and the stage does not end by time.
-mkdir -p "$work/game/home"
-cp "$game" "$work/game/mirelvon"
-printf '[Basic]\r\nGameTime=180\r\n' >"$work/game/Mirelvon.ini"
-HOME="$work/game/home" XDG_CONFIG_HOME="$work/game/home/.config" "$work/game/mirelvon" \
-  >"$work/game/out" 2>&1 &
-app_pid=$!
-win=$(window_of '^Mirelvon for Windows$')
-sleep 1
-
 report() { # report LABEL GAME FLOOR
-  printf '  %-24s game %6s %%   floor %6s %%   ratio to floor %s\n' "$1" "$(pct "$2")" \
+  printf '  %-34s game %6s %%   floor %6s %%   ratio to floor %s\n' "$1" "$(pct "$2")" \
     "$(pct "$3")" "$(ratio "$2" "$3")"
 }
 
-read -r title_cpu title_floor < <(measure "$app_pid" "$floor_pid")
-report "title screen:" "$title_cpu" "$title_floor"
+# measure_game NAME [controller]: the title screen and then a stage, each
+# measured beside the floor; sets title_cpu, play_cpu and play_floor. With
+# "controller", a virtual game controller is plugged in through the game's
+# test hook (MIRELVON_TEST_PAD) before the measurement: the game then reads
+# it every 16 ms, as it would a real one.
+measure_game() {
+  # A copy of the game of its own with a long stage time, so the settings of
+  # the user are neither read nor written and the stage does not end by time.
+  local dir="$work/$1" label=""
+  mkdir -p "$dir/home"
+  cp "$game" "$dir/mirelvon"
+  printf '[Basic]\r\nGameTime=180\r\n' >"$dir/Mirelvon.ini"
+  local hook=()
+  if [ "${2:-}" = controller ]; then
+    echo attach >"$dir/pad"
+    hook=("MIRELVON_TEST_PAD=$dir/pad")
+    label=", controller"
+  fi
+  env HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" "${hook[@]}" \
+    "$dir/mirelvon" >"$dir/out" 2>&1 &
+  app_pid=$!
+  win=$(window_of '^Mirelvon for Windows$')
+  sleep 1
 
-# Stage 1 of the Normal layout: its one wall stands in the middle, which the
-# dot, drifting right at one pixel a tick from the left edge, reaches only
-# after some 13 seconds of play.
-xdotool key --window "$win" Return
-sleep 2 # "Ready" and "Go!"
-read -r play_cpu play_floor < <(measure "$app_pid" "$floor_pid")
-report "playing a stage:" "$play_cpu" "$play_floor"
-stop_app
+  local title_floor
+  read -r title_cpu title_floor < <(measure "$app_pid" "$floor_pid")
+  report "title screen$label:" "$title_cpu" "$title_floor"
+
+  # Stage 1 of the Normal layout: its one wall stands in the middle, which the
+  # dot, drifting right at one pixel a tick from the left edge, reaches only
+  # after some 13 seconds of play.
+  xdotool key --window "$win" Return
+  sleep 2 # "Ready" and "Go!"
+  read -r play_cpu play_floor < <(measure "$app_pid" "$floor_pid")
+  report "playing a stage$label:" "$play_cpu" "$play_floor"
+  stop_app
+}
+
+# Without a controller the game looks for one every two seconds.
+measure_game keyboard
+title_plain=$title_cpu play_plain=$play_cpu floor_plain=$play_floor
+measure_game pad controller
+title_pad=$title_cpu play_pad=$play_cpu floor_pad=$play_floor
 kill -TERM "$floor_pid" 2>/dev/null
 wait "$floor_pid" 2>/dev/null || true
 floor_pid=""
 
-# Targets: playing within 1.5 times the floor and under 5 % of one core.
+# Targets: playing within 1.5 times the floor and under 5 % of one core, with
+# and without a controller; the title screen without a controller near 0.
 status=0
-if [ $((play_cpu * 2)) -le $((play_floor * 3)) ] && [ "$play_cpu" -lt 500 ]; then
-  echo "target met: playing within 1.5 x the floor and under 5 % of one core"
-else
-  echo "target MISSED: playing should stay within 1.5 x the floor and under 5 % of one core"
+for run in "plain $play_plain $floor_plain" "pad $play_pad $floor_pad"; do
+  read -r name cpu fl <<<"$run"
+  if [ $((cpu * 2)) -gt $((fl * 3)) ] || [ "$cpu" -ge 500 ]; then
+    echo "target MISSED ($name): playing should stay within 1.5 x the floor and under 5 % of one core"
+    status=1
+  fi
+done
+if [ "$title_plain" -ge 10 ]; then
+  echo "target MISSED: the title screen without a controller should stay under 0.1 % of one core"
   status=1
 fi
+[ $status -eq 0 ] && echo "targets met: playing within 1.5 x the floor and under 5 % of one core, with and without a controller; the title near 0"
+echo "  (the title with a controller: $(pct "$title_pad") % of one core)"
 exit $status

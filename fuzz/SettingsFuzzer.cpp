@@ -10,6 +10,7 @@
 #include "records/Settings.h"
 #include "records/SettingsText.h"
 #include "records/Variables.h"
+#include "records/WindowSettings.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -27,11 +28,12 @@ struct TSnapshot {
     std::int32_t LastStage, GameTime, Interval;
     std::string LastName;
     std::array<TScoreRank, RankCount> Ranks;
+    TWindowSettings Window;
     bool operator==(const TSnapshot&) const = default;
 };
 
 TSnapshot Take() {
-    return {LastStage, GameTime, Interval, LastName, ScoreRanks};
+    return {LastStage, GameTime, Interval, LastName, ScoreRanks, WindowSettings};
 }
 
 [[noreturn]] void Fail(const char* what) {
@@ -101,6 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         reloaded.Interval != loaded.Interval)
         Fail("a setting changed on the way through the file");
     if (Stable(loaded.LastName) && reloaded.LastName != loaded.LastName) Fail("LastName changed");
+    if (!(reloaded.Window == loaded.Window))
+        Fail("a window setting changed on the way through the file");
+    if (loaded.Window.Scale < 0) Fail("a negative window scale");
     for (std::size_t n = 0; n < RankCount; ++n) {
         TScoreRank want = loaded.Ranks[n], got = reloaded.Ranks[n];
         allStable = allStable && Stable(want.Name);

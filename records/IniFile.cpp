@@ -232,6 +232,27 @@ void TIniDocument::WriteInteger(std::string_view section, std::string_view key,
     WriteString(section, key, std::to_string(value));
 }
 
+void TIniDocument::RemoveKey(std::string_view section, std::string_view key) {
+    const std::size_t s = FindSection(section);
+    if (s == lines_.size()) return;
+    for (std::size_t k = FindKey(s, key); k != lines_.size(); k = FindKey(s, key))
+        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(k));
+}
+
+void TIniDocument::RemoveSectionIfEmpty(std::string_view section) {
+    const std::size_t s = FindSection(section);
+    if (s == lines_.size()) return;
+    std::size_t end = s + 1;
+    for (; end < lines_.size() && lines_[end].Kind != TKind::Section; ++end)
+        if (!TrimBlanks(lines_[end].Text).empty()) return;
+    for (std::size_t i = end; i < lines_.size(); ++i)
+        if (lines_[i].Kind == TKind::Section && SameName(lines_[i].Name, section)) return;
+    std::size_t begin = s;
+    if (end == lines_.size() && begin > 0 && TrimBlanks(lines_[begin - 1].Text).empty()) --begin;
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(begin),
+                 lines_.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
 std::string TIniDocument::Text() const {
     std::size_t size = 0;
     for (const TLine& l : lines_)

@@ -49,6 +49,14 @@ class TIniDocument {
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
 
+    // Takes every line of the key out of the first section of that name.
+    void RemoveKey(std::string_view section, std::string_view key);
+    // Takes out the first section of that name when it holds nothing but
+    // blank lines and is the only section of that name (so a later one never
+    // comes to the fore), with the blank line a new section was given before
+    // it when it stands at the end of the file.
+    void RemoveSectionIfEmpty(std::string_view section);
+
     // The whole file as bytes. Unchanged lines come out exactly as they came in.
     std::string Text() const;
 

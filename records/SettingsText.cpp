@@ -4,6 +4,7 @@
 
 #include "records/IniFile.h"
 #include "records/Variables.h"
+#include "records/WindowSettings.h"
 
 #include <algorithm>
 #include <vector>
@@ -83,6 +84,8 @@ void ReadSettingsText(std::string_view bytes) {
     // Three places of one byte each, as name entry edits them.
     if (LastName.size() > 3) LastName.resize(3);
     // Interval and the ranking are used as read; the game copes with odd values.
+
+    WindowSettings = ReadWindowSettings(ini);
 }
 
 std::string WriteSettingsText(std::string_view existing) {
@@ -102,6 +105,7 @@ std::string WriteSettingsText(std::string_view existing) {
         ini.WriteInteger(section, "LastStage", r.LastStage);
         ini.WriteInteger(section, "Mode", r.Mode);
     }
+    WriteWindowSettings(ini, WindowSettings);
     return ini.Text();
 }
 

@@ -5,14 +5,15 @@
 MIRELVON_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev
   libfontconfig-dev fonts-ipafont-gothic)
 MIRELVON_TEST_PACKAGES=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xdotool
-  x11-apps imagemagick desktop-file-utils appstream groff-base dpkg-dev file)
-# ./test --cross: the unit suite built for ARM64 Linux (run under qemu-user)
-# and for 32- and 64-bit Windows (mingw-w64, run under Wine, which needs its
-# 32-bit half from the i386 architecture). GoogleTest for Windows is built
-# from libgtest-dev's sources.
+  x11-apps imagemagick desktop-file-utils appstream groff-base dpkg-dev file evilwm)
+# ./test --cross: the unit suite built for ARM64 and 32-bit x86 Linux (run
+# under qemu-user) and for 32- and 64-bit Windows (mingw-w64, run under Wine,
+# which needs its 32-bit half from the i386 architecture). GoogleTest for
+# Windows is built from libgtest-dev's sources.
 MIRELVON_CROSS_ARCHITECTURES=(arm64 i386)
 MIRELVON_CROSS_PACKAGES=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   g++-aarch64-linux-gnu qemu-user libc6:arm64 libstdc++6:arm64 libgtest-dev:arm64
+  g++-i686-linux-gnu libc6:i386 libstdc++6:i386 libgtest-dev:i386
   wine wine64 wine32:i386
   # the Windows window tests click the close box through the X protocol
   python3)

@@ -5,6 +5,10 @@
 set -euo pipefail
 bits=$1 prefix=$(realpath -m "$2")
 shift 2
+if [ "$bits" = 32 ] && ! "$(dirname "$0")/can-run-x86-32.sh"; then
+  echo "wine-run.sh: this machine cannot execute 32-bit x86 programs, so 32-bit Wine cannot start" >&2
+  exit 1
+fi
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
 # With the 32-bit Wine installed, `wine` is the 32-bit loader; a 64-bit
 # program starts straight from the 64-bit one.

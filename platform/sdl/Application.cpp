@@ -9,11 +9,14 @@
 #include "core/GlyphCache.h"
 #include "platform/sdl/FormRenderer.h"
 #include "platform/sdl/GameFonts.h"
+#include "platform/sdl/Gamepad.h"
 #include "platform/sdl/InstalledGame.h"
 #include "platform/sdl/NumberLocale.h"
 #include "platform/sdl/VideoStart.h"
 #include "platform/sdl/WaysOut.h"
+#include "platform/sdl/WindowScreen.h"
 #include "records/Settings.h"
+#include "records/WindowSettings.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -159,6 +162,7 @@ class TApplication {
     void Startup();
     void SizeWindow();
     void HandleEvent(const SDL_Event& event);
+    void PressKey(int key);
     void Paint();
 
     TSdlSession sdl_;
@@ -170,18 +174,18 @@ class TApplication {
     std::unique_ptr<TForm_Game> form_;
     std::unique_ptr<TExitSave> exitSave_; // gone before the form
     std::unique_ptr<TFormRenderer> renderer_;
-    int scale_ = 1;
-    int logicalW_ = 0, logicalH_ = 0;
+    std::unique_ptr<TGamepads> pads_;
+    std::unique_ptr<TWindowScreen> screen_;
     bool running_ = true;
     bool exposed_ = true; // the window needs a full frame
-    bool shown_ = false;
 };
 
 void TApplication::Startup() {
     UseLocaleNumberSeparators();
 
-    // Only video: an open joystick would make SDL poll every millisecond
-    // instead of sleeping in the window system.
+    // Controllers are read by the game itself (Gamepad.h): left to SDL, an
+    // open joystick would make it poll every millisecond instead of sleeping
+    // in the window system.
     SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
     SDL_SetHint(SDL_HINT_AUTO_UPDATE_SENSORS, "0");
     SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
@@ -203,6 +207,7 @@ void TApplication::Startup() {
                                  TTF_GetError());
     sdl_.Ttf = true;
     SDL_StopTextInput(); // keys only; no input method
+    pads_ = std::make_unique<TGamepads>();
 
     fonts_ = std::make_unique<TGameFonts>(FindGameFont());
     glyphs_ = std::make_unique<TGlyphCache>(*fonts_);
@@ -224,19 +229,8 @@ void TApplication::Startup() {
 }
 
 void TApplication::SizeWindow() {
-    if (form_->ClientWidth == logicalW_ && form_->ClientHeight == logicalH_) return;
-    logicalW_ = form_->ClientWidth;
-    logicalH_ = form_->ClientHeight;
-    SDL_SetWindowSize(sdl_.Window, logicalW_ * scale_, logicalH_ * scale_);
-    if (!shown_) {
-        // Placed where the system would have put a window of this size.
-        const int display = std::max(SDL_GetWindowDisplayIndex(sdl_.Window), 0);
-        SDL_SetWindowPosition(sdl_.Window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                              SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-    }
-    SDL_RenderSetLogicalSize(sdl_.Renderer, logicalW_, logicalH_);
-    SDL_RenderSetIntegerScale(sdl_.Renderer, SDL_TRUE);
-    exposed_ = true;
+    screen_->Fit(form_->ClientWidth, form_->ClientHeight);
+    renderer_->SetPlacement(screen_->Placement());
 }
 
 void TApplication::HandleEvent(const SDL_Event& event) {
@@ -256,16 +250,24 @@ void TApplication::HandleEvent(const SDL_Event& event) {
         renderer_->Invalidate();
         exposed_ = true;
         break;
-    case SDL_KEYDOWN: {
+    case SDL_KEYDOWN:
+        // The window's own keys (fullscreen, scale) never reach the game.
+        if (screen_->TakeKey(event.key)) {
+            // Kept current for a save on any way out.
+            WindowSettings = screen_->Settings();
+            break;
+        }
         // Every key-down counts, auto-repeat included; the shift state is never looked at.
-        const int key = VirtualKey(event.key.keysym);
-        if (key != 0 && !Guarded(sdl_.Window, [&] { form_->FormKeyDown(key); })) exposed_ = true;
-        if (form_->CloseRequested) running_ = false;
+        PressKey(VirtualKey(event.key.keysym));
         break;
-    }
     default:
         break;
     }
+}
+
+void TApplication::PressKey(int key) {
+    if (key != 0 && !Guarded(sdl_.Window, [&] { form_->FormKeyDown(key); })) exposed_ = true;
+    if (form_->CloseRequested) running_ = false;
 }
 
 void TApplication::Paint() {
@@ -300,28 +302,47 @@ int TApplication::Run() {
     if (!notice.empty()) ShowError(nullptr, notice);
 
     // Not resizable, placed by the system; shown once the first frame is drawn.
-    sdl_.Window =
-        SDL_CreateWindow(form_->Caption.empty() ? WindowTitle : form_->Caption.c_str(),
-                         SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, form_->ClientWidth,
-                         form_->ClientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (sdl_.Window != nullptr) sdl_.Renderer = SDL_CreateRenderer(sdl_.Window, -1, 0);
-    if (sdl_.Renderer == nullptr) {
+    const auto openWindow = [&](int width, int height) {
+        sdl_.Window = SDL_CreateWindow(
+            form_->Caption.empty() ? WindowTitle : form_->Caption.c_str(), SDL_WINDOWPOS_UNDEFINED,
+            SDL_WINDOWPOS_UNDEFINED, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (sdl_.Window != nullptr) sdl_.Renderer = SDL_CreateRenderer(sdl_.Window, -1, 0);
+        return sdl_.Renderer != nullptr;
+    };
+    if (!openWindow(form_->ClientWidth, form_->ClientHeight)) {
         ShowError(nullptr, std::string("The game window could not be opened: ") + SDL_GetError());
         return 1;
     }
-    scale_ = DesktopScale(sdl_.Window, form_->ClientWidth, form_->ClientHeight);
+    screen_ = std::make_unique<TWindowScreen>(
+        sdl_.Window, sdl_.Renderer,
+        DesktopScale(sdl_.Window, form_->ClientWidth, form_->ClientHeight), WindowSettings);
+    // The system places a window by the size it is created with: one that is
+    // to be larger is made again at its size before it is ever shown.
+    const SDL_Point size = screen_->StartSize(form_->ClientWidth, form_->ClientHeight);
+    if (size.x != form_->ClientWidth || size.y != form_->ClientHeight) {
+        SDL_DestroyRenderer(sdl_.Renderer);
+        SDL_DestroyWindow(sdl_.Window);
+        sdl_.Renderer = nullptr;
+        sdl_.Window = nullptr;
+        if (!openWindow(size.x, size.y)) {
+            ShowError(nullptr,
+                      std::string("The game window could not be opened: ") + SDL_GetError());
+            return 1;
+        }
+        screen_->UseWindow(sdl_.Window, sdl_.Renderer);
+    }
     renderer_ = std::make_unique<TFormRenderer>(sdl_.Renderer, *glyphs_);
 
     Guarded(sdl_.Window, [&] { form_->FormShow(); });
     Paint();
     SDL_ShowWindow(sdl_.Window);
-    shown_ = true;
 
     while (running_) {
         // Sleep until an event arrives or the game has work: the next tick
         // or the end of a start message.
         std::int64_t wait = -1;
         Guarded(sdl_.Window, [&] { wait = form_->IdleWaitMs(); });
+        wait = pads_->Wait(wait, clock_.NowMs());
         SDL_Event event;
         int got = 0;
         if (wait < 0)
@@ -335,6 +356,10 @@ int TApplication::Run() {
             HandleEvent(event);
             got = running_ ? SDL_PollEvent(&event) : 0;
         }
+        for (const int key : pads_->Poll(clock_.NowMs())) {
+            if (!running_) break;
+            PressKey(key);
+        }
         if (!running_) break;
         Guarded(sdl_.Window, [&] {
             bool done = false;
@@ -346,6 +371,7 @@ int TApplication::Run() {
 
     // The form is destroyed on the way out: the settings and the ranking are written.
     SDL_HideWindow(sdl_.Window);
+    WindowSettings = screen_->Settings();
     const bool saved = Guarded(nullptr, [&] { exitSave_->Save(); });
     renderer_.reset();
     return saved ? 0 : 1;

@@ -13,7 +13,16 @@ TFormRenderer::~TFormRenderer() {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
 }
 
+void TFormRenderer::SetPlacement(const SDL_Rect& placement) {
+    if (placement.x == placement_.x && placement.y == placement_.y && placement.w == placement_.w &&
+        placement.h == placement_.h)
+        return;
+    placement_ = placement;
+    placementChanged_ = true;
+}
+
 void TFormRenderer::Update(TForm_Game& form, bool exposed) {
+    exposed = exposed || placementChanged_;
     const std::vector<TRect> painted = painter_.Update(form);
     const TFrame& frame = painter_.Frame();
     if (frame.Width <= 0 || frame.Height <= 0) return;
@@ -43,7 +52,12 @@ void TFormRenderer::Update(TForm_Game& form, bool exposed) {
         }
     }
     if (painted.empty() && !uploadAll && !exposed) return;
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    if (exposed) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0xFF);
+        SDL_RenderClear(renderer_);
+        placementChanged_ = false;
+    }
+    SDL_RenderCopy(renderer_, texture_, nullptr, placement_.w > 0 ? &placement_ : nullptr);
     SDL_RenderPresent(renderer_);
 }
 

@@ -25,12 +25,17 @@ class TFormRenderer {
     void Update(TForm_Game& form, bool exposed);
     // Forgets the frame, so that the next update paints and uploads everything.
     void Invalidate() { painter_.Invalidate(); }
+    // Where the frame is shown in the window, scaled by a whole factor; the
+    // rest of the window is black. Empty: the whole window.
+    void SetPlacement(const SDL_Rect& placement);
 
   private:
     SDL_Renderer* renderer_;
     TFormPainter painter_;
     SDL_Texture* texture_ = nullptr; // the frame as last uploaded
     int textureWidth_ = 0, textureHeight_ = 0;
+    SDL_Rect placement_{};
+    bool placementChanged_ = true; // the border around the frame is to be drawn
 };
 
 } // namespace mirelvon::platform

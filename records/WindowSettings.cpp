@@ -1,0 +1,30 @@
+// Section [Window] of the settings file.
+#include "records/WindowSettings.h"
+
+namespace mirelvon {
+
+namespace {
+constexpr const char* Section = "Window";
+}
+
+TWindowSettings ReadWindowSettings(const TIniDocument& ini) {
+    TWindowSettings s;
+    s.Fullscreen = ini.ReadInteger(Section, "Fullscreen", 0) != 0;
+    s.Scale = ini.ReadInteger(Section, "Scale", 0);
+    if (s.Scale < 1) s.Scale = 0;
+    return s;
+}
+
+void WriteWindowSettings(TIniDocument& ini, const TWindowSettings& settings) {
+    if (settings.Fullscreen)
+        ini.WriteInteger(Section, "Fullscreen", 1);
+    else
+        ini.RemoveKey(Section, "Fullscreen");
+    if (settings.Scale > 0)
+        ini.WriteInteger(Section, "Scale", settings.Scale);
+    else
+        ini.RemoveKey(Section, "Scale");
+    ini.RemoveSectionIfEmpty(Section);
+}
+
+} // namespace mirelvon
