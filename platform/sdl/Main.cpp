@@ -1,0 +1,7 @@
+// The program entry on Linux (and any SDL2 system): the game runs in its
+// window until the window closes.
+#include "platform/sdl/Application.h"
+
+int main() {
+    return mirelvon::platform::RunApplication();
+}
