@@ -14,7 +14,8 @@ namespace mirelvon {
 inline std::int32_t WholeScale(double dpi, std::int32_t width, std::int32_t height,
                                std::int32_t frameW, std::int32_t frameH, std::int32_t availW,
                                std::int32_t availH) {
-    std::int32_t factor = dpi > 0 ? static_cast<std::int32_t>(dpi / 96.0 + 0.5) : 1;
+    // A screen claiming an absurd density still gets a factor that fits.
+    std::int32_t factor = dpi > 0 ? static_cast<std::int32_t>(std::min(dpi / 96.0 + 0.5, 64.0)) : 1;
     while (factor > 1 && (width * factor + frameW > availW || height * factor + frameH > availH))
         --factor;
     return std::max<std::int32_t>(factor, 1);

@@ -34,6 +34,7 @@ TEST(WholeScale, RoundsTheDpiAndFitsTheWorkArea) {
         {288, 3840, 2100, 3}, {288, 1600, 1000, 2}, // 300 %, but only room for 2
         {192, 1000, 650, 1},  {0, 1920, 1040, 1},   // no room; an unknown DPI
         {384, 2176, 1324, 4}, {384, 2175, 1324, 3}, // exactly fits, one pixel short
+        {1e12, 3840, 2160, 6},                      // an absurd density, no overflow
     };
     for (const Case& c : cases)
         EXPECT_EQ(WholeScale(c.Dpi, 540, 321, 16, 39, c.AvailW, c.AvailH), c.Want)

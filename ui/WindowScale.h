@@ -4,14 +4,11 @@
 // front ends.
 #pragma once
 
+#include "core/Interfaces.h" // TSize
+
 #include <cstdint>
 
 namespace mirelvon {
-
-struct TSize {
-    std::int32_t Width = 0, Height = 0;
-    friend bool operator==(const TSize&, const TSize&) = default;
-};
 
 struct TBox {
     std::int32_t Left = 0, Top = 0, Width = 0, Height = 0;

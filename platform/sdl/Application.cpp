@@ -7,6 +7,7 @@
 #include "core/Form_Game.h"
 #include "core/GameRandom.h"
 #include "core/GlyphCache.h"
+#include "core/WholeScale.h"
 #include "platform/sdl/FormRenderer.h"
 #include "platform/sdl/GameFonts.h"
 #include "platform/sdl/Gamepad.h"
@@ -146,12 +147,10 @@ int DesktopScale(SDL_Window* window, int width, int height) {
     SDL_GetWindowSize(window, &windowW, &windowH);
     if (drawableW > windowW) return 1; // the system already scales the window's pixels
     const int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
-    int factor = static_cast<int>(std::floor(DesktopDpi(window, display) / 96.0f + 0.5f));
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(display, &usable) == 0)
-        while (factor > 1 && (width * factor > usable.w || height * factor > usable.h))
-            --factor;
-    return std::max(factor, 1);
+    // The same rule as on Windows; SDL's sizes are of the client area alone.
+    SDL_Rect usable{0, 0, INT_MAX, INT_MAX};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = {0, 0, INT_MAX, INT_MAX};
+    return WholeScale(DesktopDpi(window, display), width, height, 0, 0, usable.w, usable.h);
 }
 
 class TApplication {
