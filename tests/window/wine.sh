@@ -309,6 +309,14 @@ if [ -z "$quick" ]; then
     eval 'crlf_file "$game_dir/Mirelvon.ini" && [ "$(ini_value "$game_dir/Mirelvon.ini" Score0 Score)" = 0 ]'
 fi
 
+if [ -n "$quick" ]; then
+  # The first game is closed here as the full run does in section 5, so that
+  # the next one is the only window the keys can reach.
+  python3 "$here/close-window.py" "$win"
+  wait_exit 20
+  check "close box mid-stage: the program ends normally (status $status)" [ "$status" = 0 ]
+fi
+
 # === 6. name entry in a folder named in Japanese, Esc on the title saves ======
 # A ranking of negative scores: giving up at once with 0 points ranks first.
 ranks=""
@@ -357,8 +365,10 @@ else
   last_key Escape
   wait_exit 60
   check "Esc on the title: the program ends normally (status $status)" [ "$status" = 0 ]
-  check "Esc on the title: Mirelvon.ini in the Japanese-named folder, CR LF line ends" \
-    crlf_file "$game_dir/Mirelvon.ini"
+  # The file the test laid there has no [Head]: one that has it was saved.
+  check "Esc on the title: Mirelvon.ini saved in the Japanese-named folder, CR LF line ends" \
+    eval 'crlf_file "$game_dir/Mirelvon.ini" &&
+          [ "$(ini_value "$game_dir/Mirelvon.ini" Head Name)" = "Mirelvon File" ]'
 fi
 
 if [ -z "$quick" ]; then
