@@ -2,6 +2,7 @@
 // permissions, a folder only root could write, writes that fail half-way,
 // saves killed at random moments, and copies of the game in other processes
 // saving at the same time.
+#include "SettingsFileSupport.h"
 #include "records/Settings.h"
 #include "records/SettingsText.h"
 #include "records/Variables.h"
@@ -32,19 +33,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string LockName = std::string(SettingsFileName) + ".lock";
-
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteBytes(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using testing_support::LockName;
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
 
 std::set<std::string> Names(const fs::path& dir) {
     std::set<std::string> names;

@@ -2,6 +2,7 @@
 // when it cannot be read or written, files it must not touch, leftovers of
 // killed saves, two copies of the game saving over one file, and folder
 // names outside ASCII. The POSIX-only cases are in SettingsFilePosixTest.cpp.
+#include "SettingsFileSupport.h"
 #include "records/Settings.h"
 #include "records/SettingsText.h"
 #include "records/Variables.h"
@@ -28,19 +29,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string LockName = std::string(SettingsFileName) + ".lock";
-
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteBytes(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using testing_support::LockName;
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
 
 // A path as UTF-8, as the game's messages show it.
 std::string Utf8(const fs::path& p) {
