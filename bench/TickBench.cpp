@@ -2,7 +2,8 @@
 // a plain loop that reads and writes the same pixels (the floor), measured in
 // the same run. Reported as "x_floor": tick time per pixel / floor time per pixel.
 #include "TestSupport.h"
-#include "core/Form_Game.h"
+#include "game/Form_Game.h"
+#include "records/MemorySettingsStore.h"
 #include "records/Variables.h"
 
 #include <benchmark/benchmark.h>
@@ -56,9 +57,8 @@ void BM_Tick(benchmark::State& state) {
     test::FakeClock clock;
     test::ScriptedRandom random;
     test::FixedPitchMeasurer measurer;
-    const auto dir = std::filesystem::temp_directory_path() / "mirelvon-tickbench";
-    std::filesystem::create_directories(dir);
-    TForm_Game form(clock, random, measurer, TSettingsPlace{dir, {}});
+    TMemorySettingsStore store;
+    TForm_Game form(clock, random, measurer, store);
     form.FormCreate();
     form.Canvas.FillRect(0, 0, FieldWidth, FieldHeight, clWhite);
     const std::int32_t speed = static_cast<std::int32_t>(state.range(0));
@@ -78,7 +78,6 @@ void BM_Tick(benchmark::State& state) {
     state.SetItemsProcessed(pixels);
     state.counters["ns_per_px"] = ns / static_cast<double>(pixels);
     state.counters["x_floor"] = ns / static_cast<double>(pixels) / Floor();
-    std::filesystem::remove_all(dir);
 }
 
 BENCHMARK(BM_FloorReadWrite)->Arg(500);

@@ -1,20 +1,13 @@
 // Shift-JIS (the Japanese ANSI code page, CP932) to UTF-8 for the screen.
 // The bytes are split into characters here: ASCII and half-width katakana
-// need no table; a double-byte character is looked up by the system's
-// converter (iconv, or the code-page API on Windows). Anything that is not a
-// character of the code page shows as U+FFFD.
+// need no table; a double-byte character is looked up in the code page's
+// own table (records/Cp932Table.cpp), the same on every system. Anything
+// that is not a character of the code page shows as U+FFFD.
 #include "records/AnsiText.h"
 
-#include <cstdint>
+#include "records/Cp932Table.h"
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
-#include <iconv.h>
-#endif
+#include <cstdint>
 
 namespace mirelvon {
 
@@ -47,56 +40,17 @@ bool IsTrailByte(unsigned char b) {
     return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
 }
 
-#ifdef _WIN32
-
-// One double-byte character through the code-page API; false when the code
-// page has no character there.
+// One double-byte character; false when the code page has no character there.
 bool AppendDoubleByte(std::string& out, const char pair[2]) {
-    wchar_t wide[2];
-    const int n = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, pair, 2, wide, 2);
-    if (n != 1) return false;
-    AppendUtf8(out, static_cast<std::uint32_t>(wide[0]));
+    const unsigned lead = static_cast<unsigned char>(pair[0]);
+    const unsigned trail = static_cast<unsigned char>(pair[1]);
+    const unsigned row = lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 31;
+    const unsigned column = trail <= 0x7E ? trail - 0x40 : trail - 0x80 + 63;
+    const std::uint16_t cp = Cp932DoubleByte[row * 188 + column];
+    if (cp == 0) return false;
+    AppendUtf8(out, cp);
     return true;
 }
-
-#else
-
-// One converter for the life of the program: opening one costs far more
-// than converting a name.
-class TConverter {
-  public:
-    TConverter() : cd_(iconv_open("UTF-8", "CP932")) {}
-    ~TConverter() {
-        if (Usable()) iconv_close(cd_);
-    }
-    TConverter(const TConverter&) = delete;
-    TConverter& operator=(const TConverter&) = delete;
-    bool Usable() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-    bool Convert(const char pair[2], std::string& out) {
-        if (!Usable()) return false;
-        char in[2] = {pair[0], pair[1]};
-        char buf[8];
-        char* inPtr = in;
-        char* outPtr = buf;
-        std::size_t inLeft = 2, outLeft = sizeof buf;
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr); // a fresh start each time
-        if (iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) ||
-            inLeft != 0)
-            return false;
-        out.append(buf, static_cast<std::size_t>(outPtr - buf));
-        return true;
-    }
-
-  private:
-    iconv_t cd_;
-};
-
-bool AppendDoubleByte(std::string& out, const char pair[2]) {
-    static TConverter converter;
-    return converter.Convert(pair, out);
-}
-
-#endif
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // out-of-range settings.
 #include "records/SettingsText.h"
 
+#include "core/Version.h"
 #include "records/IniFile.h"
 #include "records/Variables.h"
 #include "records/WindowSettings.h"
@@ -91,7 +92,7 @@ void ReadSettingsText(std::string_view bytes) {
 std::string WriteSettingsText(std::string_view existing) {
     TIniDocument ini(existing);
     ini.WriteString("Head", "Name", "Mirelvon File");
-    ini.WriteString("Head", "Version", "1.03");
+    ini.WriteString("Head", "Version", GameVersion);
     ini.WriteInteger("Basic", "LastStage", LastStage);
     ini.WriteInteger("Basic", "GameTime", GameTime);
     ini.WriteString("Basic", "LastName", LastName);

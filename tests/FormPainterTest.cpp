@@ -2,11 +2,11 @@
 // block glyphs, every pixel checked against a plain picture of what the
 // model says (panels, bevels, the playfield, label text as blocks), plus the
 // rounding of tinted glyphs and the rectangles an update repaints.
-#include "core/FormPainter.h"
+#include "game/FormPainter.h"
 #include "GameFixture.h"
 #include "TestSupport.h"
-#include "core/Form_Game.h"
 #include "core/GlyphCache.h"
+#include "game/Form_Game.h"
 #include "records/Variables.h"
 
 #include <gtest/gtest.h>
@@ -136,8 +136,7 @@ class FormPainter : public ::testing::Test {
   protected:
     void SetUp() override {
         ResetSettingsToDefaults();
-        dir_ = test::MakeTempDir("painter");
-        form = std::make_unique<TForm_Game>(clock, random, cache, TSettingsPlace{dir_, dir_});
+        form = std::make_unique<TForm_Game>(clock, random, cache, store_);
         form->FormCreate();
         ScoreRanks[0] = {1234567, "A&B", 3, 9, mdMaze};
         ScoreRanks[1] = {800, "&&", 1, 2, mdNormal};
@@ -146,8 +145,6 @@ class FormPainter : public ::testing::Test {
     }
     void TearDown() override {
         form.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
         ResetSettingsToDefaults();
     }
     // Pixels of one colour in a box of the frame.
@@ -173,7 +170,7 @@ class FormPainter : public ::testing::Test {
     BlockGlyphs glyphs;
     TGlyphCache cache{glyphs};
     std::unique_ptr<TForm_Game> form;
-    std::filesystem::path dir_;
+    TMemorySettingsStore store_;
 };
 
 TEST(BlendGlyph, RoundsAsTheSdlSoftwareRendererBlendsATintedWhiteGlyph) {

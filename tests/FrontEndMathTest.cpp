@@ -1,7 +1,7 @@
 // The arithmetic the front ends share: the clock's 32-bit wrap and the whole
 // scale factor of the window on a dense screen.
-#include "core/MsCounter.h"
-#include "core/WholeScale.h"
+#include "session/MsCounter.h"
+#include "session/WholeScale.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +29,12 @@ TEST(WholeScale, RoundsTheDpiAndFitsTheWorkArea) {
         double Dpi;
         std::int32_t AvailW, AvailH, Want;
     } cases[] = {
-        {96, 1920, 1040, 1},  {120, 1920, 1040, 1}, // 125 %: no whole factor yet
-        {144, 1920, 1040, 2}, {192, 1920, 1040, 2}, // 150 % rounds up, 200 %
-        {288, 3840, 2100, 3}, {288, 1600, 1000, 2}, // 300 %, but only room for 2
-        {192, 1000, 650, 1},  {0, 1920, 1040, 1},   // no room; an unknown DPI
-        {384, 2176, 1324, 4}, {384, 2175, 1324, 3}, // exactly fits, one pixel short
-        {1e12, 3840, 2160, 6},                      // an absurd density, no overflow
+        {96, 1920, 1040, 1},   {120, 1920, 1040, 1}, // 125 %: no whole factor yet
+        {144, 1920, 1040, 2},  {192, 1920, 1040, 2}, // 150 % rounds up, 200 %
+        {288, 3840, 2100, 3},  {288, 1600, 1000, 2}, // 300 %, but only room for 2
+        {192, 1000, 650, 1},   {0, 1920, 1040, 1},   // no room; an unknown DPI
+        {384, 2176, 1324, 4},  {384, 2175, 1324, 3}, // exactly fits, one pixel short
+        {1e12, 3840, 2160, 6},                       // an absurd density, no overflow
     };
     for (const Case& c : cases)
         EXPECT_EQ(WholeScale(c.Dpi, 540, 321, 16, 39, c.AvailW, c.AvailH), c.Want)

@@ -1,9 +1,10 @@
 // A whole game without a window: the form wired to a fake clock, a scripted
-// random source, a fixed-pitch measurer and a private settings folder.
+// random source, a fixed-pitch measurer and a settings store in memory.
 #pragma once
 
 #include "TestSupport.h"
-#include "core/Form_Game.h"
+#include "game/Form_Game.h"
+#include "records/MemorySettingsStore.h"
 #include "records/Variables.h"
 
 #include <gtest/gtest.h>
@@ -42,22 +43,19 @@ class GameFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         ResetSettingsToDefaults();
-        dir = MakeTempDir("game");
         MakeForm();
     }
     void TearDown() override {
         form.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
         ResetSettingsToDefaults();
     }
 
-    // A fresh form, created and shown, reading the settings in `dir`.
-    void MakeForm(std::deque<std::int32_t> draws = {}) {
+    // A fresh form, created and shown, reading the settings in `store`;
+    // reading them must give no message unless `notice` is expected.
+    void MakeForm(std::deque<std::int32_t> draws = {}, const std::string& notice = "") {
         random = std::make_unique<ScriptedRandom>(std::move(draws));
-        form = std::make_unique<TForm_Game>(clock, *random, measurer,
-                                            TSettingsPlace{dir, dir / "user"});
-        form->FormCreate();
+        form = std::make_unique<TForm_Game>(clock, *random, measurer, store);
+        EXPECT_EQ(form->FormCreate(), notice);
         form->FormShow();
     }
 
@@ -89,8 +87,8 @@ class GameFixture : public ::testing::Test {
     FakeClock clock;
     FixedPitchMeasurer measurer;
     std::unique_ptr<ScriptedRandom> random;
+    TMemorySettingsStore store;
     std::unique_ptr<TForm_Game> form;
-    std::filesystem::path dir;
 };
 
 } // namespace mirelvon::test

@@ -1,6 +1,7 @@
 // Stage start and retry, the title screen, key routing and whole runs, all
 // played on the headless form.
 #include "GameFixture.h"
+#include "records/Settings.h"
 
 namespace mirelvon::test {
 namespace {
@@ -112,7 +113,7 @@ TEST_F(GameFlow, TheTitlePlacesTheCreditInTheCornerAndHidesThePlayfield) {
 
 TEST_F(GameFlow, KeysOutsideTheirStatesDoNothing) {
     // Before the title is first shown nothing reacts.
-    auto early = std::make_unique<TForm_Game>(clock, *random, measurer, TSettingsPlace{dir, {}});
+    auto early = std::make_unique<TForm_Game>(clock, *random, measurer, store);
     early->FormCreate();
     early->FormKeyDown(vkReturn);
     EXPECT_EQ(early->GameState, gsNone);
@@ -214,7 +215,7 @@ TEST_F(GameFlow, ClosingMidStageOrDuringNameEntrySavesWhatTheGameHolds) {
     };
     for (const Case c : {Case{false}, Case{true}}) {
         ResetSettingsToDefaults();
-        std::filesystem::remove(dir / "Mirelvon.ini");
+        store.Text.clear();
         MakeForm(StraightToGoal);
         LastStage = c.inNameEntry ? 1 : 30;
         Key(vkReturn);
@@ -228,7 +229,7 @@ TEST_F(GameFlow, ClosingMidStageOrDuringNameEntrySavesWhatTheGameHolds) {
         form->FormDestroy();
 
         ResetSettingsToDefaults();
-        EXPECT_EQ(LoadSettings(TSettingsPlace{dir, {}}), "");
+        EXPECT_EQ(LoadSettings(store), "");
         EXPECT_EQ(LastStage, c.inNameEntry ? 1 : 30);
         EXPECT_EQ(LastName, "AAA");
         const TScoreRank expected =

@@ -1,7 +1,8 @@
 // Name entry: the panel's layout, the caret, the character cycle from space
 // to "Z", and storing the name.
 #include "TestSupport.h"
-#include "core/Form_Game.h"
+#include "game/Form_Game.h"
+#include "records/MemorySettingsStore.h"
 #include "records/Variables.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,8 @@ class NameEntry : public ::testing::Test {
     test::FakeClock clock_;
     test::ScriptedRandom random_{{}, true};
     test::FixedPitchMeasurer measurer_;
-    TForm_Game form_{clock_, random_, measurer_, TSettingsPlace{}};
+    TMemorySettingsStore store_;
+    TForm_Game form_{clock_, random_, measurer_, store_};
 };
 
 TEST_F(NameEntry, BeginLaysOutThePanelAndMarksTheNewEntry) {

@@ -1,6 +1,6 @@
 // A controller as keys: which buttons and stick deflections press which key,
 // one press per push, and the keyboard-like repeat of held directions.
-#include "ui/PadKeys.h"
+#include "session/PadKeys.h"
 #include "core/Types.h"
 
 #include <gtest/gtest.h>

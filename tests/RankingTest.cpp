@@ -2,7 +2,8 @@
 #include "records/Ranking.h"
 
 #include "TestSupport.h"
-#include "core/Form_Game.h"
+#include "game/Form_Game.h"
+#include "records/MemorySettingsStore.h"
 #include "records/Variables.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,8 @@ class Ranking : public ::testing::Test {
     test::FakeClock clock_;
     test::ScriptedRandom random_{{}, true}; // the ranking draws nothing
     test::FixedPitchMeasurer measurer_;
-    TForm_Game form_{clock_, random_, measurer_, TSettingsPlace{}};
+    TMemorySettingsStore store_;
+    TForm_Game form_{clock_, random_, measurer_, store_};
 };
 
 TEST_F(Ranking, InsertScoreTakesThePlaceOfTheFirstLowerEntry) {

@@ -3,7 +3,7 @@
 // saves killed at random moments, and copies of the game in other processes
 // saving at the same time.
 #include "SettingsFileSupport.h"
-#include "records/Settings.h"
+#include "platform/disk/DiskSettingsStore.h"
 #include "records/SettingsText.h"
 #include "records/Variables.h"
 

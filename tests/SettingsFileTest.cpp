@@ -3,7 +3,7 @@
 // killed saves, two copies of the game saving over one file, and folder
 // names outside ASCII. The POSIX-only cases are in SettingsFilePosixTest.cpp.
 #include "SettingsFileSupport.h"
-#include "records/Settings.h"
+#include "platform/disk/DiskSettingsStore.h"
 #include "records/SettingsText.h"
 #include "records/Variables.h"
 

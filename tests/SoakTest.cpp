@@ -23,18 +23,18 @@ void ExpectSound(const TForm_Game& form) {
 }
 
 TEST(Soak, RandomKeysOverEveryModeAndStageKeepTheGameSound) {
-    const auto dir = MakeTempDir("soak");
     TGameRandom chooser(20261216);
     TGameRandom gameRandom(4242);
     FakeClock clock;
     FixedPitchMeasurer measurer;
+    TMemorySettingsStore store;
     int stageStarts = 0, overflows = 0, games = 0;
     const std::int32_t modes[] = {mdNormal, mdCross, mdMaze, mdRandom};
 
     while (stageStarts < StageStartsWanted) {
         ++games;
         ResetSettingsToDefaults();
-        TForm_Game form(clock, gameRandom, measurer, TSettingsPlace{dir, {}});
+        TForm_Game form(clock, gameRandom, measurer, store);
         form.FormCreate();
         LastStage = 1 + chooser.Random(100);
         GameTime = 5 + chooser.Random(10);
@@ -80,7 +80,6 @@ TEST(Soak, RandomKeysOverEveryModeAndStageKeepTheGameSound) {
         }
         form.FormDestroy();
     }
-    std::filesystem::remove_all(dir);
     ResetSettingsToDefaults();
     EXPECT_GE(stageStarts, StageStartsWanted);
     RecordProperty("games", games);

@@ -1,6 +1,6 @@
 // Start-up without a window: which video drivers count as a display, the
 // message when none can be reached, and the retries before giving up.
-#include "ui/StartUp.h"
+#include "session/StartUp.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

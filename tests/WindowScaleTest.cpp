@@ -1,7 +1,7 @@
 // Whole-number scaling of the window's picture: the largest factor that
 // fits, the picture centred in a fullscreen area, and the window's factor
 // stepped by the scale keys.
-#include "ui/WindowScale.h"
+#include "session/WindowScale.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 // on screen changed.
 #include "platform/sdl/Application.h"
 
-#include "core/Form_Game.h"
 #include "core/GameRandom.h"
 #include "core/GlyphCache.h"
-#include "core/WholeScale.h"
+#include "game/Form_Game.h"
+#include "platform/disk/DiskSettingsStore.h"
 #include "platform/sdl/FormRenderer.h"
 #include "platform/sdl/GameFonts.h"
 #include "platform/sdl/Gamepad.h"
@@ -16,8 +16,8 @@
 #include "platform/sdl/VideoStart.h"
 #include "platform/sdl/WaysOut.h"
 #include "platform/sdl/WindowScreen.h"
-#include "records/Settings.h"
 #include "records/WindowSettings.h"
+#include "session/WholeScale.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -170,6 +170,7 @@ class TApplication {
     std::unique_ptr<TGlyphCache> glyphs_; // measures and paints text
     TSdlClock clock_;
     TGameRandom random_;
+    std::unique_ptr<TDiskSettingsStore> store_;
     std::unique_ptr<TForm_Game> form_;
     std::unique_ptr<TExitSave> exitSave_; // gone before the form
     std::unique_ptr<TFormRenderer> renderer_;
@@ -224,7 +225,8 @@ void TApplication::Startup() {
     }
     place.UserDir = DefaultUserSettingsDir();
     place.Installed = IsInstalledGame(place.ExeDir);
-    form_ = std::make_unique<TForm_Game>(clock_, random_, *glyphs_, place);
+    store_ = std::make_unique<TDiskSettingsStore>(place);
+    form_ = std::make_unique<TForm_Game>(clock_, random_, *glyphs_, *store_, place.ExeDir.string());
 }
 
 void TApplication::SizeWindow() {

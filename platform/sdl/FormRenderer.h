@@ -4,9 +4,9 @@
 // thrown away at any time.
 #pragma once
 
-#include "core/FormPainter.h"
-#include "core/Form_Game.h"
 #include "core/GlyphCache.h"
+#include "game/FormPainter.h"
+#include "game/Form_Game.h"
 
 #include <SDL.h>
 

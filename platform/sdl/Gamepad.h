@@ -13,7 +13,7 @@
 // virtual controller of its own. The window tests and bench/cpu.sh use it.
 #pragma once
 
-#include "ui/PadKeys.h"
+#include "session/PadKeys.h"
 
 #include <SDL.h>
 

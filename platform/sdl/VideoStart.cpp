@@ -2,7 +2,7 @@
 // settled on a driver that shows no window unless the user asked for it.
 #include "platform/sdl/VideoStart.h"
 
-#include "ui/StartUp.h"
+#include "session/StartUp.h"
 
 #include <SDL.h>
 

@@ -3,7 +3,7 @@
 // from Xlib's I/O error handler when the connection to the X server is lost.
 #include "platform/sdl/WaysOut.h"
 
-#include "core/Form_Game.h"
+#include "game/Form_Game.h"
 
 #include <SDL.h>
 #include <X11/Xlib.h>

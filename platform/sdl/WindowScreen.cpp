@@ -1,7 +1,7 @@
 // Window scale and fullscreen.
 #include "platform/sdl/WindowScreen.h"
 
-#include "ui/WindowScale.h"
+#include "session/WindowScale.h"
 
 #include <algorithm>
 #include <cstdio>

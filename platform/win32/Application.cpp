@@ -4,16 +4,16 @@
 // only the parts of the frame that changed, with GDI, at a whole scale.
 #include "platform/win32/Application.h"
 
-#include "core/FormPainter.h"
-#include "core/Form_Game.h"
 #include "core/GameRandom.h"
 #include "core/GlyphCache.h"
-#include "core/MsCounter.h"
-#include "core/WholeScale.h"
+#include "game/FormPainter.h"
+#include "game/Form_Game.h"
+#include "platform/disk/DiskSettingsStore.h"
 #include "platform/win32/GdiGlyphs.h"
 #include "platform/win32/NumberLocale.h"
 #include "platform/win32/WideText.h"
-#include "records/Settings.h"
+#include "session/MsCounter.h"
+#include "session/WholeScale.h"
 
 #include <windows.h>
 
@@ -158,6 +158,7 @@ class TApplication {
     std::unique_ptr<TFormPainter> painter_;
     TWinClock clock_;
     TGameRandom random_;
+    std::unique_ptr<TDiskSettingsStore> store_;
     std::unique_ptr<TForm_Game> form_;
     int scale_ = 1;
     int sizedW_ = 0, sizedH_ = 0, sizedScale_ = 0; // what the window was last sized for
@@ -207,7 +208,8 @@ void TApplication::Startup() {
     TSettingsPlace place;
     place.ExeDir = ProgramFolder();
     place.UserDir = DefaultUserSettingsDir();
-    form_ = std::make_unique<TForm_Game>(clock_, random_, *glyphs_, place);
+    store_ = std::make_unique<TDiskSettingsStore>(place);
+    form_ = std::make_unique<TForm_Game>(clock_, random_, *glyphs_, *store_, place.ExeDir.string());
 }
 
 void TApplication::OpenWindow() {

@@ -1,16 +1,20 @@
 // The main form's life: creation, the first show, key routing, destruction,
 // and the layout of its panels.
-#include "core/Form_Game.h"
+#include "game/Form_Game.h"
 
 #include "core/Extended.h"
+#include "core/Version.h"
+#include "records/Settings.h"
 #include "records/Variables.h"
+
+#include <filesystem>
 
 namespace mirelvon {
 
 TForm_Game::TForm_Game(IClock& clock, IRandom& random, const ITextMeasurer& measurer,
-                       TSettingsPlace settingsPlace)
-    : clock_(clock), random_(random), measurer_(measurer),
-      settingsPlace_(std::move(settingsPlace)) {
+                       ISettingsStore& store, std::string exeDir)
+    : clock_(clock), random_(random), measurer_(measurer), store_(store),
+      exeDir_(std::move(exeDir)) {
     // The designed controls: names, parents' fonts and fixed places.
     Pnl_Head.Name = "Pnl_Head";
     Pnl_Head.Font = {20, clBlack};
@@ -76,7 +80,7 @@ TLabel* TForm_Game::FindRankLabel(std::int32_t n) {
 std::string TForm_Game::FormCreate() {
     // The idle handler is the front end's to call; the random source comes
     // seeded from the clock by whoever made it.
-    std::string exe = settingsPlace_.ExeDir.string();
+    std::string exe = exeDir_;
     if (!exe.empty() && exe.back() != '/' && exe.back() != '\\')
         exe += static_cast<char>(std::filesystem::path::preferred_separator);
     ExePath = exe;
@@ -97,7 +101,7 @@ std::string TForm_Game::FormCreate() {
     SetCaption(Lbl_Message, "");
     Lbl_Message.Font.Color = clBlue;
     Lbl_Message.Resize(measurer_);
-    SetCaption(Lbl_maker, "Version 1.03\r\nMirelvon team 2026");
+    SetCaption(Lbl_maker, std::string("Version ") + GameVersion + "\r\nMirelvon team 2026");
 
     Pnl_Name.Caption.clear();
     Pnl_Name.Visible = false;
@@ -121,7 +125,7 @@ std::string TForm_Game::FormCreate() {
 
     Snapshot = TPlayfield();
 
-    return LoadSettings(settingsPlace_);
+    return LoadSettings(store_);
 }
 
 void TForm_Game::FormShow() {
@@ -129,7 +133,7 @@ void TForm_Game::FormShow() {
 }
 
 void TForm_Game::FormDestroy() {
-    SaveSettings(settingsPlace_);
+    SaveSettings(store_);
     Snapshot = TPlayfield();
 }
 

@@ -1,6 +1,6 @@
 // The keys after a stage ends, and the end of a run: ranking, then name entry
 // or the title.
-#include "core/Form_Game.h"
+#include "game/Form_Game.h"
 
 namespace mirelvon {
 

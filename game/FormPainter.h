@@ -6,9 +6,9 @@
 // reported so that a front end uploads and presents only those.
 #pragma once
 
-#include "core/Form_Game.h"
 #include "core/Frame.h"
 #include "core/GlyphCache.h"
+#include "game/Form_Game.h"
 
 #include <cstdint>
 #include <string>

@@ -8,7 +8,7 @@
 #include "core/Playfield.h"
 #include "core/Types.h"
 #include "core/Widgets.h"
-#include "records/Settings.h"
+#include "records/SettingsStore.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -27,8 +27,9 @@ enum class TStartPhase { None, Ready, Go };
 
 class TForm_Game {
   public:
-    TForm_Game(IClock& clock, IRandom& random, const ITextMeasurer& measurer,
-               TSettingsPlace settingsPlace);
+    // exeDir: the program's folder (ExePath), empty where there is none.
+    TForm_Game(IClock& clock, IRandom& random, const ITextMeasurer& measurer, ISettingsStore& store,
+               std::string exeDir = {});
 
     // --- game fields -------------------------------------------------------
     std::int32_t GameState = gsNone;
@@ -134,7 +135,7 @@ class TForm_Game {
     void NameEntryKey(int key);
 
     const ITextMeasurer& Measurer() const { return measurer_; }
-    const TSettingsPlace& SettingsPlace() const { return settingsPlace_; }
+    ISettingsStore& Store() const { return store_; }
 
   private:
     void SetCaption(TLabel& label, const std::string& text) { label.SetCaption(text, measurer_); }
@@ -146,7 +147,8 @@ class TForm_Game {
     IClock& clock_;
     IRandom& random_;
     const ITextMeasurer& measurer_;
-    TSettingsPlace settingsPlace_;
+    ISettingsStore& store_;
+    std::string exeDir_;
 };
 
 } // namespace mirelvon

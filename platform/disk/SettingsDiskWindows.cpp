@@ -2,7 +2,7 @@
 // MoveFileExW, LockFileEx and FormatMessageW's words.
 #ifdef _WIN32
 
-#include "records/SettingsDisk.h"
+#include "platform/disk/SettingsDisk.h"
 
 #include <algorithm>
 #include <thread>

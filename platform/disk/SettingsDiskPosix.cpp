@@ -2,7 +2,7 @@
 // fsync, flock and errno's words.
 #ifndef _WIN32
 
-#include "records/SettingsDisk.h"
+#include "platform/disk/SettingsDisk.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,5 +1,5 @@
 // Whole-number scaling of the window's picture.
-#include "ui/WindowScale.h"
+#include "session/WindowScale.h"
 
 #include <algorithm>
 

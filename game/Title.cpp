@@ -1,5 +1,5 @@
 // The title screen: mode and stage selection, starting a run, closing.
-#include "core/Form_Game.h"
+#include "game/Form_Game.h"
 #include "records/Variables.h"
 
 namespace mirelvon {

@@ -1,6 +1,6 @@
 // Start-up decisions taken before the window exists: the video driver, the
 // retries of a display that cannot be reached, and the message when none is.
-#include "ui/StartUp.h"
+#include "session/StartUp.h"
 
 #include <cctype>
 

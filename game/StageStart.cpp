@@ -1,7 +1,7 @@
 // Starting a stage: a new layout or a replay of the last one, the dot at its
 // start, and the "Ready" / "Go!" messages before the first tick.
 #include "core/Arith.h"
-#include "core/Form_Game.h"
+#include "game/Form_Game.h"
 #include "records/Variables.h"
 #include "stages/Builders.h"
 

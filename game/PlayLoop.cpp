@@ -2,8 +2,8 @@
 // every collision by reading pixels back, arrow keys and the stage outcomes.
 #include "core/Arith.h"
 #include "core/Extended.h"
-#include "core/Form_Game.h"
 #include "core/NumberFormat.h"
+#include "game/Form_Game.h"
 #include "records/Variables.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // The message block over the playfield and the four header readouts.
-#include "core/Form_Game.h"
 #include "core/NumberFormat.h"
+#include "game/Form_Game.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
 // Controller state to key presses, with keyboard-like repeat of directions.
-#include "ui/PadKeys.h"
+#include "session/PadKeys.h"
 
 #include "core/Types.h"
 

@@ -2,7 +2,7 @@
 // face, then each visible panel (its picture, its face around it, its bevel,
 // its labels), so a rectangle painted again shows exactly what a whole new
 // frame would there.
-#include "core/FormPainter.h"
+#include "game/FormPainter.h"
 
 #include <algorithm>
 

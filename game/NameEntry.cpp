@@ -1,6 +1,6 @@
 // Name entry, arcade style: the caret moves over three places and Up and Down
 // cycle the character under it through space to "Z".
-#include "core/Form_Game.h"
+#include "game/Form_Game.h"
 #include "records/AnsiText.h"
 #include "records/Variables.h"
 

@@ -1,0 +1,30 @@
+# The game library's two rules, checked at configure time and again as a
+# test: no file of it names a system's headers (SDL, X11, Windows, the
+# browser's), and includes run one way, from the front ends' shared session
+# down to the leaves:
+#   session -> game -> stages, records -> core
+function(mirelvon_check_library_rules)
+  set(allowed_core core)
+  set(allowed_stages stages core)
+  set(allowed_records records core)
+  set(allowed_game game stages records core)
+  set(allowed_session session game stages records core)
+  set(system_headers "SDL|SDL2/|X11/|[Ww]indows\\.h|mmsystem\\.h|xinput\\.h|emscripten|unistd\\.h|fcntl\\.h|sys/")
+  foreach(dir core stages records game session)
+    file(GLOB_RECURSE files ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+    foreach(f IN LISTS files)
+      file(STRINGS ${f} hits REGEX "#[ \t]*include[ \t]*<(${system_headers})")
+      if(hits)
+        message(FATAL_ERROR "${f} includes a system's header (${hits}); the game library must stay free of them")
+      endif()
+      file(STRINGS ${f} includes REGEX "#[ \t]*include[ \t]*\"[A-Za-z0-9_]+/")
+      foreach(line IN LISTS includes)
+        string(REGEX REPLACE ".*include[ \t]*\"([A-Za-z0-9_]+)/.*" "\\1" target "${line}")
+        if(NOT target IN_LIST allowed_${dir})
+          message(FATAL_ERROR "${f} includes ${target}/: ${dir}/ may include only ${allowed_${dir}}")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endfunction()
+mirelvon_check_library_rules()

@@ -1,0 +1,56 @@
+// The settings file on the desktop: "Mirelvon.ini" beside the program, or in
+// the user's configuration folder, written so that nothing is ever half
+// saved and two copies of the game never lose each other's runs.
+#pragma once
+
+#include "records/SettingsStore.h"
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+namespace mirelvon {
+
+// Where the settings file lives: beside the program, or, when that folder
+// cannot be written, in the user's configuration folder. An installed game
+// (its folder belongs to the system) makes a new file in the user's folder
+// straight away; a file already beside it still wins.
+struct TSettingsPlace {
+    std::filesystem::path ExeDir;  // the program's folder
+    std::filesystem::path UserDir; // e.g. ~/.config/mirelvon; empty for none
+    bool Installed = false;        // the user's folder is the home of a new file
+};
+
+// The user's configuration folder for the game on this system (may be empty).
+std::filesystem::path DefaultUserSettingsDir();
+
+// How long a save waits for another copy of the game to finish its own.
+constexpr std::chrono::milliseconds SettingsLockWait{3000};
+
+// A save writes the complete new file beside the old one and renames it over
+// it; under a lock between copies of the game it first reads the file again,
+// and the game merges the ranking another copy may have saved meanwhile.
+// When the lock is not had within the wait the save goes ahead without it. A
+// file that is there but cannot be read, or that the player made read-only,
+// is never overwritten.
+class TDiskSettingsStore final : public ISettingsStore {
+  public:
+    explicit TDiskSettingsStore(TSettingsPlace place,
+                                std::chrono::milliseconds lockWait = SettingsLockWait)
+        : place_(std::move(place)), lockWait_(lockWait) {}
+    TStoredText Load() override;
+    void Save(const std::function<std::string(const std::string&)>& compose) override;
+    std::string Where() const override;
+    const TSettingsPlace& Place() const { return place_; }
+
+  private:
+    TSettingsPlace place_;
+    std::chrono::milliseconds lockWait_;
+};
+
+// The settings read from, and saved to, the disk store of `place`.
+std::string LoadSettings(const TSettingsPlace& place);
+void SaveSettings(const TSettingsPlace& place,
+                  std::chrono::milliseconds lockWait = SettingsLockWait);
+
+} // namespace mirelvon
