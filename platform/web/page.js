@@ -147,6 +147,7 @@
     },
     // A character the atlas lacks, drawn by the browser's own text.
     drawGlyph(em, lineHeight, ascent, codePoint) {
+      window.mirelvonGlyphsDrawnByPage = (window.mirelvonGlyphsDrawnByPage || 0) + 1;
       const ch = String.fromCodePoint(codePoint);
       const c = document.createElement("canvas").getContext("2d", { willReadFrequently: true });
       c.font = em + 'px "IPAGothic", "IPAゴシック", "MS Gothic", monospace';

@@ -4,6 +4,9 @@
 # only when this script moves it, its random source has a fixed seed (both
 # through FixedTimeAndSeed.c, preloaded), and the settings file beside the
 # binary is prepared (a ranking with an "&" in a name, a last name with one).
+# Beside the screenshots go each run's settings file as laid (NAME-laid.ini)
+# and as the game saved it (NAME-saved.ini), so another front end (the
+# browser's tests) can play the same runs from the same file.
 #
 # Usage: screens.sh path/to/mirelvon OUTDIR      takes the screenshots
 #        screens.sh --compare DIR_A DIR_B        compares two sets, exactly
@@ -87,6 +90,8 @@ start_game() { # start_game NAME SETTINGS
   mkdir -p "$dir/home"
   cp "$bin" "$dir/mirelvon"
   printf '%s' "$2" >"$dir/Mirelvon.ini"
+  printf '%s' "$2" >"$out/$1-laid.ini"
+  game_name=$1
   # As in run.sh: now and then the window of a start never shows; try once more.
   for attempt in 1 2; do
     set_clock 1000
@@ -112,6 +117,7 @@ stop_game() {
   kill -TERM "$game_pid" 2>/dev/null
   wait "$game_pid" 2>/dev/null
   game_pid=""
+  cp "$work/$game_name/Mirelvon.ini" "$out/$game_name-saved.ini" 2>/dev/null
 }
 # The window's pixels as a short fingerprint.
 look() { xwd -id "$win" -silent | md5sum | cut -c1-32; }

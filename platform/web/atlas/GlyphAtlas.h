@@ -14,8 +14,9 @@
 
 namespace mirelvon {
 
-// The heights the game's labels use (the form's font and the head line's).
-constexpr std::int32_t AtlasFontHeights[] = {-15, 20};
+// The heights the game's labels use: the form's font, the head line and
+// the name entry keys, and the messages, the ranking and the name.
+constexpr std::int32_t AtlasFontHeights[] = {-15, 20, 24};
 
 // Printable ASCII and the arrows of the title and name entry texts.
 constexpr bool InAtlas(char32_t c) {
