@@ -134,6 +134,24 @@ def saved(name):
         return f.read()
 
 
+def crop(picture, left, top, width, height):
+    w, _, rgb = picture
+    return width, height, b"".join(rgb[((top + y) * w + left) * 3:((top + y) * w + left + width) * 3]
+                                   for y in range(height))
+
+
+def entries(ini):
+    """The ranking in a settings file: (score, name) from best to worst."""
+    out, score = [], None
+    for line in ini.split(b"\r\n"):
+        if line.startswith(b"Score="):
+            score = line[6:]
+        elif line.startswith(b"Name=") and score is not None:
+            out.append((score, line[5:]))
+            score = None
+    return out
+
+
 def red_box(picture):
     w, h, rgb = picture
     xs, ys = [], []
@@ -263,11 +281,11 @@ def two_tabs(b, server):
     other.send("Page.bringToFront")
     other.wait_for("true")
     time.sleep(0.2)
-    title_a = a.tab.pixels()
-    title_b = other.pixels()
+    # The ranking panel (the head line keeps each tab's own last run).
+    panel_a, panel_b = crop(a.tab.pixels(), 340, 41, 200, 280), crop(other.pixels(), 340, 41, 200, 280)
     check("a tab on its title shows the ranking another tab saved",
-          differences(title_a, title_b)[0] == 0)
-    # The other tab's own run: both entries are kept.
+          differences(panel_a, panel_b)[0] == 0, "%d pixels differ" % differences(panel_a, panel_b)[0])
+    # The other tab's own run, its name edited: both entries are kept.
     b2 = Game.__new__(Game)
     b2.tab, b2.clock = other, 1000
     b2.key("Return")
@@ -275,10 +293,11 @@ def two_tabs(b, server):
     b2.key(*["Right"] * 29)
     b2.tick_until_message(40)
     b2.key("Return", "Right", "Down", "Return")
-    both = b2.stored()
+    before, after = entries(first), entries(a.stored())
+    new = [e for e in after if e not in before]
     check("two tabs' runs are both kept in the ranking",
-          first != both and both.count(b"Name=") == first.count(b"Name=")
-          and both.count(b"Score=") == 5 and (both.split(b"[Score")[1:] != first.split(b"[Score")[1:]))
+          len(new) == 1 and new[0][0] == before[3][0] and before[3] in after,
+          "first tab's save %r, then %r" % (before, after))
     a.tab.close()
     other.close()
 
