@@ -284,8 +284,11 @@
       const bytes = new Uint8Array(buffer);
       const p = game._malloc(bytes.length + 1);
       game.HEAPU8.set(bytes, p);
-      if (game._mirelvon_load_file(p, bytes.length))
+      const loaded = game._mirelvon_load_file(p, bytes.length);
+      if (loaded === 1)
         say(file.name + " was loaded: its settings are taken and its ranking merged with this browser's.", true);
+      else if (loaded === 2)
+        say(file.name + " is not a Mirelvon settings file (none of its sections is there): nothing was changed.");
       else say("A file is loaded on the title screen: finish or give up the run first.");
       step();
       canvas.focus();

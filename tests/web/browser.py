@@ -122,9 +122,11 @@ class Tab:
         self.send("Page.navigate", {"url": url})
         self.wait_for("document.readyState === 'complete'")
 
-    def js(self, expression):
+    def js(self, expression, gesture=False):
+        """The value of an expression in the page; with `gesture` run as if
+        the user had clicked (as fullscreen needs)."""
         r = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True,
-                                           "awaitPromise": True})
+                                           "awaitPromise": True, "userGesture": gesture})
         if "exceptionDetails" in r:
             raise RuntimeError("%s: %s" % (expression, r["exceptionDetails"]))
         return r["result"].get("value")

@@ -279,8 +279,7 @@ def two_tabs(b, server):
     first = a.stored()
     # The other tab, on its title, shows the new entry once told.
     other.send("Page.bringToFront")
-    other.wait_for("true")
-    time.sleep(0.2)
+    other.wait_for("document.visibilityState === 'visible' && mirelvonTest.state() === 1")
     # The ranking panel (the head line keeps each tab's own last run).
     panel_a, panel_b = crop(a.tab.pixels(), 340, 41, 200, 280), crop(other.pixels(), 340, 41, 200, 280)
     check("a tab on its title shows the ranking another tab saved",
@@ -291,7 +290,9 @@ def two_tabs(b, server):
     b2.key("Return")
     b2.through_start()
     b2.key(*["Right"] * 29)
-    b2.tick_until_message(40)
+    check("the other tab clears its stage too",
+          b2.tick_until_message(40) and other.js("mirelvonTest.state()") == 5,
+          "state %d" % other.js("mirelvonTest.state()"))
     b2.key("Return", "Right", "Down", "Return")
     before, after = entries(first), entries(a.stored())
     new = [e for e in after if e not in before]
@@ -302,12 +303,162 @@ def two_tabs(b, server):
     other.close()
 
 
+def messages(tab):
+    return tab.js("document.getElementById('messages').innerText")
+
+
+def load_file(tab, path):
+    root = tab.send("DOM.getDocument")["root"]["nodeId"]
+    node = tab.send("DOM.querySelector", {"nodeId": root, "selector": "#load"})["nodeId"]
+    tab.send("DOM.setFileInputFiles", {"files": [path], "nodeId": node})
+    time.sleep(0.3)  # the file is read by a promise
+
+
+def hidden_tab(b, server):
+    """A hidden tab does nothing at all, not even a stage's ticks."""
+    g = Game(b.tab(), server, laid("run"))
+    g.key("Return")
+    check("a stage runs a timer", g.tab.js("mirelvonTest.timerPending()"))
+    other = b.tab(server.url + "no-such-page")
+    other.send("Page.bringToFront")
+    g.tab.wait_for("document.visibilityState === 'hidden'")
+    check("a hidden tab has no timer", not g.tab.js("mirelvonTest.timerPending()"))
+    other.close()
+    g.tab.send("Page.bringToFront")
+    g.tab.wait_for("document.visibilityState === 'visible'")
+    check("the timer is back with the tab", g.tab.js("mirelvonTest.timerPending()"))
+    g.tab.close()
+
+
+def carrying_files(b, server):
+    """The desktop's file loaded into a browser that has none gives the very
+    same bytes; a file that is no settings file changes nothing."""
+    g = Game(b.tab(), server, b"")
+    g.tab.js("localStorage.removeItem('Mirelvon.ini')")
+    load_file(g.tab, os.path.join(REF, "last-saved.ini"))
+    check("a desktop file loaded into the browser is kept byte for byte", g.stored() == saved("last"),
+          messages(g.tab))
+    g.tab.go(g.url)
+    g.tab.wait_for("window.mirelvonFirstFrameMs !== undefined")
+    # The ranking the file brought, as the desktop shows it.
+    panel = crop(g.tab.pixels(), 340, 41, 200, 280)
+    check("the loaded ranking shows as on the desktop",
+          panel == crop(read_png(os.path.join(REF, "11-title-new-entry.png")), 340, 41, 200, 280))
+    junk = os.path.join(OUT, "not-settings.ini")
+    with open(junk, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n not a settings file \x00\xff")
+    load_file(g.tab, junk)
+    check("a file that is not a settings file changes nothing and says so",
+          g.stored() == saved("last") and "nothing was changed" in messages(g.tab), messages(g.tab))
+    # A file loaded during a run waits for the title.
+    g.key("Return")
+    load_file(g.tab, os.path.join(REF, "run-laid.ini"))
+    check("a file is loaded only on the title", g.stored() == saved("last")
+          and "title screen" in messages(g.tab), messages(g.tab))
+    g.tab.close()
+
+
+def keys_and_scale(b, server):
+    g = Game(b.tab(), server, laid("run"))
+    cancelled = g.tab.js("!window.dispatchEvent(new KeyboardEvent('keydown', {key: 'ArrowDown', "
+                         "cancelable: true}))")
+    check("the arrows do not scroll the page", cancelled)
+    first = g.tab.pixels()
+    g.tab.key("Down")
+    once = g.tab.pixels()
+    g.tab.key("Down", repeat=True)
+    check("an auto-repeated key counts as a press", g.tab.pixels() not in (first, once))
+    g.tab.key("Up")
+    g.tab.key("Up", repeat=True)
+    check("and counts once", g.tab.pixels() == first)
+    g.tab.key("Down")
+    g.tab.key("Escape")
+    g.tab.js("mirelvonTest.setClock(1000)")
+    check("Esc on the title saves and shows the title again",
+          g.tab.js("mirelvonTest.state()") == 1 and g.stored() != laid("run"),
+          "state %d" % g.tab.js("mirelvonTest.state()"))
+    # A dense screen: the largest whole factor in device pixels.
+    g.tab.send("Emulation.setDeviceMetricsOverride",
+               {"width": 1300, "height": 1000, "deviceScaleFactor": 2, "mobile": False})
+    g.tab.go(g.url)
+    g.tab.wait_for("window.mirelvonFirstFrameMs !== undefined")
+    shown = g.tab.js("[devicePixelRatio, document.getElementById('screen').getBoundingClientRect().width,"
+                     " document.getElementById('screen').getBoundingClientRect().height,"
+                     " document.documentElement.clientWidth, innerHeight]")
+    dpr, w, h, room_w, room_h = shown
+    factor = round(w * dpr) // 540
+    check("on a dense screen the picture takes the largest whole factor of device pixels",
+          dpr == 2 and round(w * dpr) == 540 * factor and round(h * dpr) == 321 * factor and factor >= 2
+          and (540 * (factor + 1) / dpr > room_w or 321 * (factor + 1) / dpr > room_h), repr(shown))
+    g.tab.send("Emulation.clearDeviceMetricsOverride")
+    g.tab.js("document.getElementById('fullscreen').click()", gesture=True)
+    g.tab.wait_for("!!document.fullscreenElement", 5)
+    time.sleep(0.3)  # the new size reaches the page
+    full = g.tab.js("[innerWidth, innerHeight, devicePixelRatio,"
+                    " document.getElementById('screen').getBoundingClientRect().width]")
+    factor = max(1, int(min(full[0] * full[2] / 540, full[1] * full[2] / 321)))
+    check("fullscreen shows the largest whole factor that fits",
+          round(full[3] * full[2]) == 540 * factor, repr(full))
+    g.tab.key("Escape")  # the browser leaves fullscreen; the game is told
+    g.tab.js("document.exitFullscreen().catch(() => {})")
+    g.tab.wait_for("!document.fullscreenElement", 5)
+    g.tab.close()
+
+
+def without_storage(b, server):
+    """No localStorage (a private window, storage off): the game plays on and
+    says the ranking is not kept; a full storage says so at the save."""
+    tab = b.tab()
+    script = tab.send("Page.addScriptToEvaluateOnNewDocument", {"source":
+                      "Object.defineProperty(window, 'localStorage', {get() {"
+                      " throw new DOMException('denied', 'SecurityError'); }});"})["identifier"]
+    tab.go(server.url + "index.html?seed=38&clock=1000")
+    tab.wait_for("window.mirelvonFirstFrameMs !== undefined")
+    check("without storage the page says the ranking will not be kept",
+          "will not be kept" in messages(tab), messages(tab))
+    tab.key("Return")
+    check("without storage the game plays on", tab.js("mirelvonTest.state()") == 2)
+    tab.send("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script})
+    tab.send("Page.addScriptToEvaluateOnNewDocument", {"source":
+             "Storage.prototype.setItem = function () {"
+             " throw new DOMException('full', 'QuotaExceededError'); };"})
+    tab.go(server.url + "index.html?seed=38&clock=1000")
+    tab.wait_for("window.mirelvonFirstFrameMs !== undefined")
+    tab.key("Escape")  # on the title: the save, then the title again
+    tab.js("mirelvonTest.setClock(1000)")
+    check("a full storage is reported on the page", "is full" in messages(tab), messages(tab))
+    check("the title shows again after Esc", tab.js("mirelvonTest.state()") == 1)
+    tab.close()
+
+
+def failed_load(b, server):
+    """A page whose WebAssembly does not arrive says so."""
+    broken = os.path.join(OUT, "broken")
+    os.makedirs(broken, exist_ok=True)
+    for f in ("index.html", "page.js", "page.css", "mirelvon.js", "glyphs.bin"):
+        with open(os.path.join(WEB, f), "rb") as src, open(os.path.join(broken, f), "wb") as dst:
+            dst.write(src.read())
+    tab = b.tab()
+    s2 = browser.Server(broken)
+    try:
+        tab.go(s2.url + "index.html")
+        tab.wait_for("document.getElementById('messages').innerText.length > 0")
+        check("a missing .wasm is reported on the page", "could not be loaded" in messages(tab),
+              messages(tab))
+    finally:
+        s2.close()
+        tab.close()
+
+
 def main():
     server = browser.Server(WEB)
     b = browser.Browser()
     start = time.time()
     try:
-        for test in (run_of_thirty, run_of_one, touch_keys, two_tabs):
+        for test in (run_of_thirty, run_of_one, touch_keys, two_tabs, hidden_tab, carrying_files,
+                     keys_and_scale, without_storage, failed_load):
+            if os.environ.get("ONLY") and test.__name__ != os.environ["ONLY"]:
+                continue
             try:
                 test(b, server)
             except Exception as e:  # a broken step fails its test, the others still run
