@@ -293,12 +293,16 @@ def two_tabs(b, server):
     check("the other tab clears its stage too",
           b2.tick_until_message(40) and other.js("mirelvonTest.state()") == 5,
           "state %d" % other.js("mirelvonTest.state()"))
-    b2.key("Return", "Right", "Down", "Return")
+    states = []
+    for k in ("Return", "Right", "Down", "Return"):
+        b2.key(k)
+        states.append(other.js("mirelvonTest.state()"))
     before, after = entries(first), entries(a.stored())
     new = [e for e in after if e not in before]
     check("two tabs' runs are both kept in the ranking",
           len(new) == 1 and new[0][0] == before[3][0] and before[3] in after,
-          "first tab's save %r, then %r" % (before, after))
+          "first tab's save %r, then %r; the other tab's states %r, its messages %r" %
+          (before, after, states, messages(other)))
     a.tab.close()
     other.close()
 
