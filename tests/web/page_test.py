@@ -334,6 +334,47 @@ def hidden_tab(b, server):
     g.tab.close()
 
 
+def controller(b, server):
+    """A controller through the Gamepad API (a stand-in pad on the standard
+    layout, as the browser hands one over): A starts a stage, the stick
+    steers, B gives up after a failure."""
+    tab = b.tab()
+    tab.send("Page.addScriptToEvaluateOnNewDocument", {"source": """
+        window.fakePad = { index: 0, connected: true, mapping: "standard", axes: [0, 0, 0, 0],
+                           buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+        window.fakePadOn = false;
+        navigator.getGamepads = () => [window.fakePadOn ? window.fakePad : null];"""})
+    g = Game.__new__(Game)
+    g.tab, g.clock = tab, 1000
+    tab.go(server.url + "no-such-page")
+    tab.js("localStorage.setItem('Mirelvon.ini', %s)" % browser.json.dumps(laid("last").decode("latin-1")))
+    tab.go(server.url + "index.html?seed=38&clock=1000")
+    tab.wait_for("window.mirelvonFirstFrameMs !== undefined")
+    tab.js("fakePadOn = true; window.dispatchEvent(new Event('gamepadconnected'))")
+    g.advance(20)
+    check("a plugged-in controller is read on the title", tab.js("mirelvonTest.timerPending()"))
+    tab.js("fakePad.buttons[0].pressed = true")
+    g.advance(20)
+    tab.js("fakePad.buttons[0].pressed = false")
+    check("A on a controller starts a stage", tab.js("mirelvonTest.state()") == 2)
+    g.through_start()
+    tab.js("fakePad.axes[1] = -1")  # the stick up, held: the dot into the wall
+    hit = False
+    for _ in range(60):
+        g.tick()
+        if tab.js("mirelvonTest.state()") == 4:
+            hit = True
+            break
+    tab.js("fakePad.axes[1] = 0")
+    check("the stick steers the dot", hit)
+    g.advance(20)
+    tab.js("fakePad.buttons[1].pressed = true")
+    g.advance(20)
+    check("B on a controller gives up after a failure (the title again)",
+          tab.js("mirelvonTest.state()") == 1, "state %d" % tab.js("mirelvonTest.state()"))
+    tab.close()
+
+
 def carrying_files(b, server):
     """The desktop's file loaded into a browser that has none gives the very
     same bytes; a file that is no settings file changes nothing."""
@@ -459,7 +500,8 @@ def main():
     b = browser.Browser()
     start = time.time()
     try:
-        for test in (run_of_thirty, run_of_one, touch_keys, two_tabs, hidden_tab, carrying_files,
+        for test in (run_of_thirty, run_of_one, touch_keys, two_tabs, hidden_tab, controller,
+                     carrying_files,
                      keys_and_scale, without_storage, failed_load):
             if os.environ.get("ONLY") and test.__name__ != os.environ["ONLY"]:
                 continue
