@@ -56,6 +56,13 @@ EM_JS(void, js_present, (const void* rgba, int width, int height, int x, int y, 
 EM_JS(double, js_now, (), {
     return Module.page.now();
 });
+// A seed for the layouts: the tests' fixed one, or a new random one at
+// every start of the game (as every start of the desktop program differs).
+EM_JS(void, js_seed, (std::uint32_t* seed), {
+    const s = Module.page.seed();
+    HEAPU32[(seed >> 2) + 0] = s[0];
+    HEAPU32[(seed >> 2) + 1] = s[1];
+});
 EM_JS(int, js_pads_attached, (), {
     return Module.page.padsAttached() ? 1 : 0;
 });
@@ -172,7 +179,6 @@ class TPageGame {
     TAtlasGlyphs Glyphs;
     TPageStore Store;
     TPagePads Pads;
-    std::uint64_t Seed = 0;
     std::unique_ptr<TSession> Session;
     std::int32_t LastState = gsNone;
 
@@ -183,7 +189,9 @@ class TPageGame {
         parts.Glyphs = &Glyphs;
         parts.Store = &Store;
         parts.Pads = &Pads;
-        parts.Seed = Seed;
+        std::uint32_t seed[2] = {0, 0};
+        js_seed(seed);
+        parts.Seed = (static_cast<std::uint64_t>(seed[1]) << 32) | seed[0];
         Session = std::make_unique<TSession>(parts);
         LastState = gsNone;
         return Session->Start();
@@ -245,10 +253,9 @@ EMSCRIPTEN_KEEPALIVE int mirelvon_set_glyphs(char* bytes, int length) {
     return 0;
 }
 
-// Starts the game with a seed for its layouts; 0 when it cannot run.
-EMSCRIPTEN_KEEPALIVE int mirelvon_start(std::uint32_t seedLow, std::uint32_t seedHigh) {
+// Starts the game; 0 when it cannot run (said on the page).
+EMSCRIPTEN_KEEPALIVE int mirelvon_start() {
     if (Game == nullptr) Game = new TPageGame;
-    Game->Seed = (static_cast<std::uint64_t>(seedHigh) << 32) | seedLow;
     return Game->Start() ? 1 : 0;
 }
 
@@ -279,6 +286,8 @@ EMSCRIPTEN_KEEPALIVE void mirelvon_key(int virtualKey, int alt, int repeat) {
         if (repeat == 0) Game->Session->WindowKey(windowKey);
     } else {
         Game->Session->Key(virtualKey);
+        // The key that ends a run saves it, whether or not a step follows.
+        Game->SaveAtTheEndOfARun();
     }
 }
 

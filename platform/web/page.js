@@ -107,6 +107,15 @@
       if (window.mirelvonFirstFrameMs === undefined) window.mirelvonFirstFrameMs = performance.now();
     },
     now: () => (testClock !== null ? testClock : Math.floor(performance.now())),
+    seed() {
+      if (params.has("seed")) {
+        const s = BigInt.asUintN(64, BigInt(params.get("seed")));
+        return [Number(s & 0xffffffffn), Number(s >> 32n)];
+      }
+      const r = new Uint32Array(2);
+      crypto.getRandomValues(r);
+      return [r[0], r[1]];
+    },
     padsAttached() {
       const pads = navigator.getGamepads ? navigator.getGamepads() : [];
       for (const p of pads) if (p && p.connected) return true;
@@ -306,15 +315,6 @@
   };
 
   // --- loading ------------------------------------------------------------------
-  function seed() {
-    if (params.has("seed")) {
-      const s = BigInt.asUintN(64, BigInt(params.get("seed")));
-      return [Number(s & 0xffffffffn), Number(s >> 32n)];
-    }
-    const r = new Uint32Array(2);
-    crypto.getRandomValues(r);
-    return [r[0], r[1]];
-  }
   function failed(what) {
     say("The game could not be loaded: " + what + ". Reload the page to try again.");
   }
@@ -342,8 +342,7 @@
           });
       })
       .then((module) => {
-        const [low, high] = seed();
-        if (!module._mirelvon_start(low, high)) return;
+        if (!module._mirelvon_start()) return;
         game = module;
         canvas.focus();
         step();

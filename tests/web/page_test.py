@@ -296,7 +296,7 @@ def two_tabs(b, server):
     states = []
     for k in ("Return", "Right", "Down", "Return"):
         b2.key(k)
-        states.append(other.js("mirelvonTest.state()"))
+        states.append(other.js("[mirelvonTest.state(), document.visibilityState]"))
     before, after = entries(first), entries(a.stored())
     new = [e for e in after if e not in before]
     check("two tabs' runs are both kept in the ranking",
