@@ -173,7 +173,15 @@ class Tab:
             f.write(base64.b64decode(png))
 
     def close(self):
+        """Closes the tab and waits until it is gone: a page that lingers
+        saves on its way out and would write into the next test's storage."""
         self.browser.send("Target.closeTarget", {"targetId": self.target})
+        for _ in range(200):
+            targets = self.browser.send("Target.getTargets")["targetInfos"]
+            if all(t["targetId"] != self.target for t in targets):
+                return
+            time.sleep(0.025)
+        raise RuntimeError("a closed tab did not go away")
 
 
 def write_png(path, width, height, rgb):

@@ -503,7 +503,8 @@ def main():
         for test in (run_of_thirty, run_of_one, touch_keys, two_tabs, hidden_tab, controller,
                      carrying_files,
                      keys_and_scale, without_storage, failed_load):
-            if os.environ.get("ONLY") and test.__name__ != os.environ["ONLY"]:
+            # ONLY=name,name runs some of the tests.
+            if os.environ.get("ONLY") and test.__name__ not in os.environ["ONLY"].split(","):
                 continue
             try:
                 test(b, server)
