@@ -297,12 +297,27 @@ def two_tabs(b, server):
     for k in ("Return", "Right", "Down", "Return"):
         b2.key(k)
         states.append(other.js("[mirelvonTest.state(), document.visibilityState]"))
-    before, after = entries(first), entries(a.stored())
+    # Read where the last write was made: a hidden tab's copy of the storage
+    # may lag behind.
+    before, after = entries(first), entries(other.js("localStorage.getItem('Mirelvon.ini')")
+                                            .encode("latin-1"))
     new = [e for e in after if e not in before]
     check("two tabs' runs are both kept in the ranking",
           len(new) == 1 and new[0][0] == before[3][0] and before[3] in after,
           "first tab's save %r, then %r; the other tab's states %r, its messages %r" %
           (before, after, states, messages(other)))
+    # Another page writes an older file over it (a tab whose copy of the
+    # storage lagged): the tab on its title hears of it and saves its entry
+    # again.
+    a.tab.js("localStorage.removeItem('Mirelvon.ini');"
+             " localStorage.setItem('Mirelvon.ini', %s)" % browser.json.dumps(first.decode("latin-1")))
+    healed = False
+    for _ in range(100):
+        if entries(other.js("localStorage.getItem('Mirelvon.ini')").encode("latin-1")) == after:
+            healed = True
+            break
+        time.sleep(0.02)
+    check("a tab puts back its entry that another page's write lost", healed)
     a.tab.close()
     other.close()
 
