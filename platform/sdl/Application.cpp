@@ -15,6 +15,7 @@
 #include "platform/sdl/NumberLocale.h"
 #include "platform/sdl/VideoStart.h"
 #include "platform/sdl/WaysOut.h"
+#include "platform/sdl/WindowIcon.h"
 #include "platform/sdl/WindowScreen.h"
 #include "records/WindowSettings.h"
 #include "session/WholeScale.h"
@@ -307,7 +308,9 @@ int TApplication::Run() {
         sdl_.Window = SDL_CreateWindow(
             form_->Caption.empty() ? WindowTitle : form_->Caption.c_str(), SDL_WINDOWPOS_UNDEFINED,
             SDL_WINDOWPOS_UNDEFINED, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (sdl_.Window != nullptr) sdl_.Renderer = SDL_CreateRenderer(sdl_.Window, -1, 0);
+        if (sdl_.Window == nullptr) return false;
+        SetWindowIcon(sdl_.Window);
+        sdl_.Renderer = SDL_CreateRenderer(sdl_.Window, -1, 0);
         return sdl_.Renderer != nullptr;
     };
     if (!openWindow(form_->ClientWidth, form_->ClientHeight)) {
