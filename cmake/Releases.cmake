@@ -14,7 +14,7 @@ string(REPLACE "\n" ";" mirelvon_lines "${mirelvon_text}")
 set(mirelvon_month_names Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
 set(mirelvon_day_names Sun Mon Tue Wed Thu Fri Sat)
 set(mirelvon_month_offsets 0 3 2 5 0 3 5 1 4 6 2 4)
-# The date as Debian's changelog writes it: "Wed, 16 Dec 2026".
+# The date as Debian's changelog writes it (date -R): "Fri, 01 Jan 2027".
 function(mirelvon_changelog_date out iso)
   string(REGEX MATCH "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$" _ "${iso}")
   math(EXPR year "${CMAKE_MATCH_1}")
@@ -34,6 +34,9 @@ function(mirelvon_changelog_date out iso)
   math(EXPR weekday "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${offset} + ${day}) % 7")
   list(GET mirelvon_day_names ${weekday} weekday_name)
   list(GET mirelvon_month_names ${m} month_name)
+  if(day LESS 10)
+    set(day "0${day}")
+  endif()
   set(${out} "${weekday_name}, ${day} ${month_name} ${year}" PARENT_SCOPE)
 endfunction()
 
