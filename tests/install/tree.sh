@@ -119,6 +119,11 @@ for word in Return Esc F11 Alt+Return keypad "Name entry" --help --version XDG_C
 done
 
 # === the installed game ======================================================
+# The options the manual page tells of, without any display.
+check "installed: --version prints the version, without a display" \
+  eval '[ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/games/mirelvon" --version)" = "Mirelvon $version" ]'
+check "installed: --help prints a usage, without a display" \
+  eval 'env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/games/mirelvon" --help | grep -q "^Usage: mirelvon"'
 # Each start gets a home of its own; the game's folder is writable here, as it
 # is for root in a real installation.
 run_game() { # run_game NAME PROGRAM [SHOT [PLAY]]: starts it, takes SHOT of
