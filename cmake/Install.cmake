@@ -44,11 +44,12 @@ target_compile_definitions(mirelvon PRIVATE
 # use the reserved name mirelvon.invalid until whoever publishes it sets them.
 set(MIRELVON_PACKAGE_MAINTAINER "Mirelvon team <packages@mirelvon.invalid>"
     CACHE STRING "Maintainer named in the Debian package and its changelog")
-# AppStream wants screenshots as web addresses; the pictures themselves are
-# in the repository (packaging/screenshots/, taken by the install test). Set
-# this to where they are published.
+# The game's web address: the copyright file's Source, and where the
+# screenshots are published (AppStream wants them as web addresses; the
+# pictures themselves are in packaging/screenshots/, taken by the install
+# test).
 set(MIRELVON_WEB_URL "https://mirelvon.invalid"
-    CACHE STRING "Where the game's screenshots are published (AppStream metainfo)")
+    CACHE STRING "The game's web address: its source and its screenshots (AppStream metainfo)")
 
 # The release date, the metainfo's releases and the Debian changelog, all
 # from packaging/releases.txt.
