@@ -56,6 +56,7 @@ cat >"$out/mirelvon.svg" <<SVG
 SVG
 
 # A PNG without time stamps, so that drawing again changes nothing.
+# shellcheck disable=SC2054 # one option whose value holds a comma
 png_options=(-strip -define png:exclude-chunks=date,time)
 
 # pixels PX: the picture drawn for PX pixels, one character a pixel:
@@ -143,7 +144,7 @@ inc=platform/sdl/WindowIconPixels.inc
   echo "// from packaging/icons/mirelvon-SIZE.png: do not edit. Each picture is its"
   echo "// side followed by its pixels as 0xAARRGGBB, row by row from the top."
   for px in "${window_sizes[@]}"; do
-    echo "constexpr std::uint32_t WindowIcon$px[] = {"
+    echo "constexpr std::uint32_t WindowIcon${px}[] = {"
     echo "    $px,"
     convert "$out/mirelvon-$px.png" -depth 8 rgba:- | od -An -v -tx1 -w4 |
       awk '{ printf "%s0x%s%s%s%s,", (NR % 6 == 1 ? "    " : " "), $4, $1, $2, $3

@@ -130,7 +130,7 @@ sed 's/^/     lintian: /' "$work/lintian.log"
 tags=$(sed -n 's/^[EWIPXO]: [^ ]*: \([^ ]*\).*/\1/p' "$work/lintian.log" | sort -u)
 unexpected=$(grep -vxF -f <(printf '%s\n' "${allowed_tags[@]}") <<<"$tags")
 check "package: lintian ran (status $lintian_status)" [ "$lintian_status" -ne 2 ]
-check "package: lintian -EvIL +pedantic gives no tag but the allowed ones${unexpected:+ (got: $(echo $unexpected))}" \
+check "package: lintian -EvIL +pedantic gives no tag but the allowed ones${unexpected:+ (got: $(tr "\n" " " <<<"$unexpected"))}" \
   [ -z "$unexpected" ]
 
 # === installed with apt-get ==================================================
