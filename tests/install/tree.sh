@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The installed tree: cmake --install into a DESTDIR under the prefix /usr,
 # then the exact file list, the desktop entry and the AppStream metainfo
-# through their validators, the icons' sizes, and the installed game itself
+# through their validators (pedantic), the release and its date against
+# packaging/releases.txt, the icons' sizes, the manual page (man --warnings,
+# its sections, keys and options), and the installed game itself
 # under Xvfb: as an installed copy it keeps a new settings file in the
 # player's folder even where it could write beside itself (root can), while a
 # file beside it still wins, and a copy of the program moved out of the tree
