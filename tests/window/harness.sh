@@ -18,7 +18,7 @@
 #                              default), started with -noreset; sets DISPLAY
 #   stop_xvfb
 #   start_wm                   a small window manager (evilwm) on it
-#   find_window PID [SECONDS] [TITLE-REGEX]
+#   wait_window PID [SECONDS] [TITLE-REGEX]
 #                              waits (30 s by default) while PID runs for a
 #                              visible window, the game's by default; sets win
 #   key KEY...                 presses and releases each key in $win
@@ -190,7 +190,7 @@ start_wm() {
   sleep 0.5
 }
 
-find_window() { # find_window PID [SECONDS] [TITLE-REGEX]
+wait_window() { # wait_window PID [SECONDS] [TITLE-REGEX]
   local tries=$((${2:-30} * 10))
   win=""
   for _ in $(seq "$tries"); do
@@ -312,7 +312,7 @@ launch_game() { # launch_game NAME [settings-file-contents]
       >"$dir/stdout" 2>"$dir/stderr" &
   fi
   game_pid=$!
-  if find_window "$game_pid" "$window_wait"; then
+  if wait_window "$game_pid" "$window_wait"; then
     return 0
   fi
   if kill -0 "$game_pid" 2>/dev/null; then
