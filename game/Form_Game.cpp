@@ -157,7 +157,7 @@ void TForm_Game::FormKeyDown(int key) {
     case gsNameEntry:
         NameEntryKey(key);
         break;
-    default:
+    case gsNone:
         break; // before the title is first shown
     }
 }

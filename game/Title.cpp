@@ -46,15 +46,12 @@ void TForm_Game::TitleKey(int key) {
         ShowStage();
         break;
     case vkUp:
-        --Mode;
-        if (Mode == mdBitmap) --Mode;
-        if (Mode < 0) Mode = mdRandom;
+        // Bitmap is skipped: no stage is ever drawn from a picture.
+        Mode = Mode == mdNormal ? mdRandom : Mode == mdRandom ? mdMaze : static_cast<TMode>(Mode - 1);
         ShowTitleMessage();
         break;
     case vkDown:
-        ++Mode;
-        if (Mode == mdBitmap) ++Mode;
-        if (Mode > mdRandom) Mode = mdNormal;
+        Mode = Mode == mdRandom ? mdNormal : Mode == mdMaze ? mdRandom : static_cast<TMode>(Mode + 1);
         ShowTitleMessage();
         break;
     default:
