@@ -1,6 +1,7 @@
-# The CPU figures of bench/cpu.sh and bench/cpu-wine.sh, sourced: a process's
-# CPU time, the share of one core several processes use over the same
-# seconds, and the way the figures are printed.
+# The CPU figures of bench/cpu.sh and bench/cpu-wine.sh, sourced after the
+# window harness: a process's CPU time, the share of one core several
+# processes use over the same seconds, the way the figures are printed, and
+# the game measured beside the floor.
 
 # CPU time of a process in nanoseconds, all its threads: the scheduler's own
 # count where the kernel keeps it, else user + system time in clock ticks.
@@ -42,4 +43,28 @@ ratio() { # ratio A B: A / B with two decimals
 report() { # report LABEL GAME FLOOR
   printf '  %-34s game %6s %%   floor %6s %%   ratio to floor %s\n' "$1" "$(pct "$2")" \
     "$(pct "$3")" "$(ratio "$2" "$3")"
+}
+
+# measure_game NAME [LABEL]: a copy of the game of its own (the window
+# harness's launch_game) with a long stage time, so that the stage does not
+# end by time while it is measured, on its title screen and then playing a
+# stage, each measured beside the floor ($floor_pid); sets title_cpu,
+# play_cpu and play_floor, and ends the game.
+measure_game() {
+  launch_game "$1" $'[Basic]\r\nGameTime=180\r\n' || { echo "the game's window did not appear" >&2; exit 2; }
+  sleep 2 # past the first frames
+
+  local title_floor
+  read -r title_cpu title_floor < <(measure "$game_pid" "$floor_pid")
+  report "title screen${2:-}:" "$title_cpu" "$title_floor"
+
+  # Stage 1 of the Normal layout: its one wall stands in the middle, which the
+  # dot, drifting right at one pixel a tick from the left edge, reaches only
+  # after some 13 seconds of play.
+  key Return
+  sleep 2 # "Ready" and "Go!"
+  read -r play_cpu play_floor < <(measure "$game_pid" "$floor_pid")
+  report "playing a stage${2:-}:" "$play_cpu" "$play_floor"
+  kill -TERM "$game_pid" 2>/dev/null
+  wait_exit 10
 }

@@ -41,20 +41,8 @@ floor_pid=$!
 harness_pids+=("$floor_pid")
 wait_window "$floor_pid" 120 '^Win32 floor$' || { echo "the floor's window did not appear" >&2; exit 2; }
 
-# A copy of the game of its own with a long stage time, so the stage does not
-# end by time while it is measured.
-launch_game game $'[Basic]\r\nGameTime=180\r\n' || { echo "the game's window did not appear" >&2; exit 2; }
-sleep 2
+measure_game game
 
-read -r title_cpu title_floor < <(measure "$game_pid" "$floor_pid")
-report "title screen:" "$title_cpu" "$title_floor"
-
-# Stage 1 of the Normal layout: the dot drifts right from the left edge and
-# meets the middle wall only after some 13 seconds of play.
-key Return
-sleep 2 # "Ready" and "Go!"
-read -r play_cpu play_floor < <(measure "$game_pid" "$floor_pid")
-report "playing a stage:" "$play_cpu" "$play_floor"
 # Targets: the title next to nothing (under 0.5 % of one core), playing
 # within 1.5 times the floor.
 status=0

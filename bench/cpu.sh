@@ -33,44 +33,17 @@ floor_pid=$!
 harness_pids+=("$floor_pid")
 wait_window "$floor_pid" 10 '^SDL floor$' || { echo "the floor's window did not appear" >&2; exit 2; }
 
-# measure_game NAME [controller]: the title screen and then a stage, each
-# measured beside the floor; sets title_cpu, play_cpu and play_floor. With
-# "controller", a virtual game controller is plugged in through the game's
-# test hook (MIRELVON_TEST_PAD) before the measurement: the game then reads
-# it every 16 ms, as it would a real one.
-measure_game() {
-  # A copy of the game of its own with a long stage time, so the settings of
-  # the user are neither read nor written and the stage does not end by time.
-  local label=""
-  game_env=()
-  if [ "${2:-}" = controller ]; then
-    mkdir -p "$work/$1"
-    echo attach >"$work/$1/pad"
-    game_env=("MIRELVON_TEST_PAD=$work/$1/pad")
-    label=", controller"
-  fi
-  launch_game "$1" $'[Basic]\r\nGameTime=180\r\n' || { echo "the game's window did not appear" >&2; exit 2; }
-  sleep 1
-
-  local title_floor
-  read -r title_cpu title_floor < <(measure "$game_pid" "$floor_pid")
-  report "title screen$label:" "$title_cpu" "$title_floor"
-
-  # Stage 1 of the Normal layout: its one wall stands in the middle, which the
-  # dot, drifting right at one pixel a tick from the left edge, reaches only
-  # after some 13 seconds of play.
-  key Return
-  sleep 2 # "Ready" and "Go!"
-  read -r play_cpu play_floor < <(measure "$game_pid" "$floor_pid")
-  report "playing a stage$label:" "$play_cpu" "$play_floor"
-  kill -TERM "$game_pid" 2>/dev/null
-  wait_exit 10
-}
-
-# Without a controller the game looks for one every two seconds.
+# With "controller", a virtual game controller is plugged in through the
+# game's test hook (MIRELVON_TEST_PAD) before the measurement: the game then
+# reads it every 16 ms, as it would a real one. Without one it looks for one
+# every two seconds.
+game_env=()
 measure_game keyboard
 title_plain=$title_cpu play_plain=$play_cpu floor_plain=$play_floor
-measure_game pad controller
+mkdir -p "$work/pad"
+echo attach >"$work/pad/pad"
+game_env=("MIRELVON_TEST_PAD=$work/pad/pad")
+measure_game pad ", controller"
 title_pad=$title_cpu play_pad=$play_cpu floor_pad=$play_floor
 kill -TERM "$floor_pid" 2>/dev/null
 wait "$floor_pid" 2>/dev/null

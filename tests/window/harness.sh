@@ -55,6 +55,9 @@
 #                              coordinates) of what is drawn on the background
 #                              in that box, or of the pixels of that colour
 #   same SHOT SHOT             pixel for pixel the same
+#   blocks SHOT WxH+X+Y FACTOR SMALL
+#                              every pixel of the box a solid FACTOR x FACTOR
+#                              block; leaves the box at its own size as SMALL
 #   wait_blue_text shown|gone  until the playfield shows blue message text or
 #                              none; notes poll_began, poll_ended, poll_longest
 #
@@ -380,6 +383,15 @@ ink() {
     awk -v x="$x" -v y="$y" '{ print x + $1, y + $2, x + $1 + $3, y + $2 + $4 }'
 }
 same() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" = "0" ]; }
+blocks() {
+  local w h
+  w=$(echo "$2" | cut -dx -f1)
+  h=$(echo "$2" | cut -dx -f2 | cut -d+ -f1)
+  convert "$work/$1.png" -crop "$2" +repage "$work/$4_big.png"
+  convert "$work/$4_big.png" -sample "$((w / $3))x$((h / $3))!" "$work/$4.png"
+  convert "$work/$4.png" -sample "${w}x${h}!" "$work/$4_back.png"
+  same "$4_big" "$4_back"
+}
 wait_blue_text() {
   local n
   poll_longest=0

@@ -1,10 +1,16 @@
 # The play scenario of both real-window runs, sourced by run.sh (the Linux
 # program) and wine.sh (the Windows program under Wine) once harness.sh has
-# chosen the system and the display runs: the title screen with its texts in
-# their places, a stage as the builder drew it, the trail growing at the tick
-# rate after "Ready" and "Go!", a wall hit, and a retry on the very same
-# picture. It starts the game (folder "play") and leaves it on the retry's
-# stage.
+# chosen the system, and called once the display runs:
+#   play_stage         the title screen with its texts in their places, a
+#                      stage as the builder drew it, the trail growing at the
+#                      tick rate after "Ready" and "Go!", a wall hit, and a
+#                      retry on the very same picture. It starts the game
+#                      (folder "play") and leaves it on the retry's stage.
+#   play_dense_title FUZZ
+#                      on a screen of 192 DPI (the caller makes it so), the
+#                      window at twice its size, every pixel a 2 x 2 block,
+#                      showing play_stage's title within FUZZ (ImageMagick's
+#                      -fuzz); closes the game with Esc.
 #
 # The caller sets how late this system may be (natively a busy machine adds
 # little; under Wine, whose process start and first frames are slow, much
@@ -15,6 +21,7 @@
 
 F=41 # the playfield's top row in the window, below the header of 41 pixels
 
+play_stage() {
 # === 1. the title screen: texts and their places ==============================
 start_game play
 shot title
@@ -130,3 +137,16 @@ t5=$(now_ms)
 shot ready2
 until same ready1 ready2 || [ $(($(now_ms) - t5)) -gt 1500 ]; do shot ready2; done
 check "retry: the same layout, start dot, readouts and \"Ready\", pixel for pixel" same ready1 ready2
+}
+
+play_dense_title() { # play_dense_title FUZZ
+  start_game hidpi
+  shot hidpi
+  check "192 DPI: the window is 1080 x 642" [ "$(size_of hidpi)" = 1080x642 ]
+  check "192 DPI: nearest-neighbour scaling, every pixel a 2 x 2 block" \
+    blocks hidpi 1080x642+0+0 2 hidpi_small
+  check "192 DPI: the same title as at 96 DPI (within $1)" \
+    [ "$(compare -fuzz "$1" -metric AE "$work/hidpi_small.png" "$work/title.png" null: 2>&1)" = 0 ]
+  last_key Escape
+  wait_exit 20
+}

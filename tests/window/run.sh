@@ -24,6 +24,7 @@ start_xvfb 96
 # ticks at three quarters of their rate.
 late_ms=400 tick_ms_max=68
 . "$here/play.sh"
+play_stage
 
 # === 6. giving up and Esc on the title end the program, settings written ======
 wait_blue_text gone
@@ -77,17 +78,8 @@ stop_xvfb
 
 # === 9. a dense screen: the window grows by a whole factor ====================
 start_xvfb 192
-start_game hidpi
-shot hidpi
-check "192 DPI: the window is 1080 x 642" [ "$(size_of hidpi)" = 1080x642 ]
-convert "$work/hidpi.png" -sample 540x321 "$work/hidpi_small.png"
-convert "$work/hidpi_small.png" -sample 1080x642 "$work/hidpi_blocks.png"
-check "192 DPI: nearest-neighbour scaling, every pixel a 2 x 2 block" same hidpi hidpi_blocks
 # The edges of text are blended after scaling, which may round one step apart.
-check "192 DPI: the same title as at 96 DPI" \
-  [ "$(compare -fuzz 2% -metric AE "$work/hidpi_small.png" "$work/title.png" null: 2>&1)" = 0 ]
-last_key Escape
-wait_exit 10
+play_dense_title 2%
 stop_xvfb
 
 # === 10. every way out saves: a hangup, the window killed, the X server gone ==

@@ -39,18 +39,6 @@ shot_at_size() { # shot_at_size NAME WxH
   done
   return 1
 }
-# blocks SHOT WxH+X+Y FACTOR NAME: crops the picture out of a shot and checks
-# that every pixel of the game is a solid FACTOR x FACTOR block; leaves the
-# picture at its own size as NAME.
-blocks() {
-  local w h
-  w=$(echo "$2" | cut -dx -f1)
-  h=$(echo "$2" | cut -dx -f2 | cut -d+ -f1)
-  convert "$work/$1.png" -crop "$2" +repage "$work/$4_big.png"
-  convert "$work/$4_big.png" -sample "$((w / $3))x$((h / $3))!" "$work/$4.png"
-  convert "$work/$4.png" -sample "${w}x${h}!" "$work/$4_back.png"
-  same "$4_big" "$4_back"
-}
 
 # === 1. a file as a player leaves it who never touched the window ============
 start_pad_game plain

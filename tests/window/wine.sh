@@ -35,6 +35,7 @@ wine_prefix
 # show seconds late, and a busy machine slows the ticks more than natively.
 late_ms=4400 tick_ms_max=200
 . "$here/play.sh"
+play_stage
 
 # === 6. the close box in the middle of a stage saves ==========================
 python3 "$here/close-window.py" "$win"
@@ -102,15 +103,7 @@ fi
 if [ -z "$quick" ]; then
   # === 8. a dense screen: the window grows by a whole factor ==================
   wine_dpi 192
-  start_game hidpi
-  shot hidpi
-  check "192 DPI: the window is 1080 x 642" [ "$(size_of hidpi)" = 1080x642 ]
-  convert "$work/hidpi.png" -sample 540x321 "$work/hidpi_small.png"
-  convert "$work/hidpi_small.png" -sample 1080x642 "$work/hidpi_blocks.png"
-  check "192 DPI: nearest-neighbour scaling, every pixel a 2 x 2 block" same hidpi hidpi_blocks
-  check "192 DPI: the same title as at 96 DPI, pixel for pixel" same hidpi_small title
-  last_key Escape
-  wait_exit 20
+  play_dense_title 0%
   wine_dpi 96
 fi
 
