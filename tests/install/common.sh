@@ -4,6 +4,8 @@
 # game they started themselves. Sourced after the caller has made $work (a
 # temporary folder it removes) and set its own EXIT trap.
 . "$(cd "$(dirname "${BASH_SOURCE[0]}")/../window" && pwd)/harness.sh"
+# Until the caller sets its own trap, a skip or failure here leaves no folder.
+trap 'rm -rf "$work"' EXIT
 need_tools Xvfb xdotool xwd convert identify
 
 # find_window PID: waits up to 30 s for the game's window while PID runs,
