@@ -90,7 +90,7 @@ std::string TForm_Game::FormCreate() {
     Score = 0;
     RestTime = 0; // the settings are only read at the end
 
-    Caption = "Mirelvon for Windows";
+    Caption = GameTitle;
     ResetFieldSize();
 
     Pnl_Head.Caption.clear();

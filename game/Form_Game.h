@@ -17,6 +17,9 @@
 
 namespace mirelvon {
 
+// The game's name as its window and its title screen show it.
+constexpr const char* GameTitle = "Mirelvon for Windows";
+
 // The header strip above the playfield.
 constexpr std::int32_t HeadHeight = 41;
 constexpr std::int32_t RankPanelWidth = 200;
