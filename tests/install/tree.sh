@@ -19,7 +19,7 @@ build=${1:?usage: tree.sh BUILD-DIR SOURCE-DIR}
 src=${2:?usage: tree.sh BUILD-DIR SOURCE-DIR}
 here=$(cd "$(dirname "$0")" && pwd)
 id=org.mirelvon.Mirelvon
-for tool in desktop-file-validate appstreamcli man Xvfb xdotool xwd convert identify; do
+for tool in desktop-file-validate appstreamcli man identify; do # and the harness's, in common.sh
   command -v "$tool" >/dev/null || { echo "missing tool: $tool (./test installs it)"; exit 1; }
 done
 
