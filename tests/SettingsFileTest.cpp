@@ -294,6 +294,35 @@ TEST_F(SettingsFile, AFileAbove64MiBIsUnreadableAndLeftAlone) {
     EXPECT_EQ(Names(exeDir_), std::set<std::string>{SettingsFileName});
 }
 
+// The game never writes a file it would refuse to read: a save that would
+// take the file past 64 MiB leaves out the lines the game does not use, says
+// so, and keeps the settings and the ranking.
+TEST_F(SettingsFile, ASaveNeverGrowsTheFilePastWhatTheGameReads) {
+    constexpr std::uintmax_t limit = 64ull * 1024 * 1024;
+    std::string big = "[Basic]\r\nLastStage=12\r\n[Score0]\r\nScore=500\r\nName=OLD\r\n; ";
+    big.append(static_cast<std::size_t>(limit) - 100 - big.size(), 'x');
+    big += "\r\n";
+    WriteBytes(ExeFile(), big);
+    ASSERT_EQ(LoadSettings(place_), "");
+    ASSERT_EQ(ScoreRanks[0].Name, "OLD");
+    ScoreRanks[1] = {400, "NEW", 1, 2, 0};
+    try {
+        SaveSettings(place_);
+        ADD_FAILURE() << "no message";
+    } catch (const ESettingsKeptWithNotice& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find(Utf8(ExeFile())), std::string::npos) << message;
+        EXPECT_NE(message.find("64 MiB"), std::string::npos) << message;
+    }
+    EXPECT_LE(fs::file_size(ExeFile()), limit);
+    ResetSettingsToDefaults();
+    ASSERT_EQ(LoadSettings(place_), "");
+    EXPECT_EQ(LastStage, 12);
+    EXPECT_EQ(ScoreRanks[0].Name, "OLD");
+    EXPECT_EQ(ScoreRanks[1].Name, "NEW");
+    EXPECT_EQ(RefusedSave(), ""); // nothing more to say the next time
+}
+
 // A file the player made read-only is not replaced behind their back. The
 // permission bits decide, so this holds for root too.
 TEST_F(SettingsFile, AReadOnlyFileIsNotReplaced) {
