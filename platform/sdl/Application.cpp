@@ -51,6 +51,7 @@ class TSdlClock final : public IClock {
 void ShowError(SDL_Window* window, const std::string& message) {
     std::fprintf(stderr, "Mirelvon: %s\n", message.c_str());
     std::fflush(stderr);
+    const TMessageBoxUp boxUp; // SIGTERM, SIGINT and SIGHUP end the game while it is up
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, WindowTitle, message.c_str(), window);
 }
 

@@ -81,8 +81,9 @@ stop_xvfb() {
 # Each start gets a fresh folder with its own copy of the program, and a home
 # of its own, so no settings file of the user's is read or written.
 # launch_game NAME [settings-file-contents]: starts the game and waits for its
-# window; sets game_dir, game_pid and win. Fails, saying what the game did,
-# when no window shows.
+# window (or a message box: it bears the same title); sets game_dir, game_pid
+# and win. Fails, saying what the game did, when no window shows. GAME_STDERR
+# sends the game's stderr elsewhere than "$game_dir/stderr".
 launch_game() {
   local dir="$work/$1"
   mkdir -p "$dir/home"
@@ -90,7 +91,7 @@ launch_game() {
   [ $# -ge 2 ] && printf '%s' "$2" >"$dir/Mirelvon.ini"
   game_dir=$dir
   HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" "$dir/mirelvon" \
-    >"$dir/stdout" 2>"$dir/stderr" &
+    >"$dir/stdout" 2>"${GAME_STDERR:-$dir/stderr}" &
   game_pid=$!
   win=""
   # Up to 20 s: a loaded machine can be slow to start an X client, and the
