@@ -3,7 +3,7 @@
 #include "platform/sdl/Application.h"
 #include "platform/sdl/WaysOut.h"
 
-int main() {
+int main(int argc, char** argv) {
     mirelvon::platform::IgnoreBrokenPipes();
-    return mirelvon::platform::RunApplication();
+    return mirelvon::platform::RunApplication(argc, argv);
 }

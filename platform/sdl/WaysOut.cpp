@@ -1,10 +1,9 @@
 // SIGTERM, SIGINT and SIGHUP turned into SDL's quit event by a watcher thread
 // (the signal handler itself only writes a byte to a pipe), or, while a
-// message box is up, into a save and the end; and the settings saved once
+// message box is up, into the save and the end; and the settings saved once
 // from Xlib's I/O error handler when the connection to the X server is lost.
+// Every way out saves first and writes its message after.
 #include "platform/sdl/WaysOut.h"
-
-#include "game/Form_Game.h"
 
 #include <SDL.h>
 #include <X11/Xlib.h>
@@ -15,14 +14,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <fcntl.h>
 #include <pthread.h>
-#include <string>
+#include <unistd.h>
 #ifdef __linux__
 #include <sys/prctl.h>
 #endif
-#include <unistd.h>
 
 namespace mirelvon::platform {
 
@@ -53,47 +50,30 @@ void BoxEndsWithTheGame() {
 }
 #endif
 
-// --- the save at a lost display ------------------------------------------------
+// --- the save at a lost display or a signal under a box -------------------------
 
-std::atomic<TForm_Game*> armedForm{nullptr};
+std::function<bool()>* armedSave = nullptr;
 std::atomic<bool> saveTaken{false};
 std::atomic<bool> saveDone{false};
-std::atomic<bool> saveFailed{false};
+std::atomic<bool> displayLost{false};
+std::atomic<bool> endingUnderBox{false};
 pid_t ownerPid = 0;
 pthread_t mainThread;
 XIOErrorHandler previousIoHandler = nullptr;
 
-// Takes the one save there is; false when it was taken already or nothing is
-// armed.
-TForm_Game* TakeSave() {
-    TForm_Game* form = armedForm.load();
-    if (form == nullptr || saveTaken.exchange(true)) return nullptr;
-    return form;
-}
-
-// Runs the one save there is, if it is still due, and only then tells
-// stderr about it: a message must never come before the save (a write to a
-// broken stderr could end the game). `why` says what ends the game. Returns
-// false when a save ran and failed.
+// Runs the save, if one is armed and no other way out took it here, and only
+// then says why the game ends: a message must never come before the save (a
+// write to a broken stderr could end the game). The save reports its own
+// errors. Returns whether the settings are saved.
 bool SaveBeforeTheEnd(const char* why) {
-    TForm_Game* form = TakeSave();
-    if (form == nullptr) return true;
-    std::string error;
-    try {
-        form->FormDestroy();
-    } catch (const std::exception& e) {
-        error = e.what();
-    } catch (...) {
-        error = "The settings could not be saved.";
+    bool saved = false;
+    if (armedSave != nullptr && !saveTaken.exchange(true)) {
+        saved = (*armedSave)();
+        saveDone = true;
     }
-    saveFailed = !error.empty();
-    saveDone = true;
-    if (error.empty())
-        std::fprintf(stderr, "Mirelvon: %s; the settings were saved.\n", why);
-    else
-        std::fprintf(stderr, "Mirelvon: %s. %s\n", why, error.c_str());
+    std::fprintf(stderr, "Mirelvon: %s%s\n", why, saved ? "; the settings were saved." : ".");
     std::fflush(stderr);
-    return error.empty();
+    return saved;
 }
 
 int OnDisplayLost(Display* display) {
@@ -101,6 +81,7 @@ int OnDisplayLost(Display* display) {
     // of everything: only the game itself saves.
     if (::getpid() == ownerPid) {
         if (pthread_equal(pthread_self(), mainThread)) {
+            displayLost = true;
             SaveBeforeTheEnd("the connection to the display was lost");
         } else {
             // Another thread's connection (SDL wakes the event loop through a
@@ -169,11 +150,13 @@ void TSignalWatch::Watch() {
         if (n != 1 || byte == StopByte) return;
         if (boxesUp.load() > 0) {
             // The box runs its own loop and the game's waits for it: save
-            // here, if that is still due, and end (the box goes too).
-            SaveBeforeTheEnd(byte == SIGHUP   ? "ended by SIGHUP"
-                             : byte == SIGINT ? "ended by SIGINT"
-                                              : "ended by SIGTERM");
-            std::_Exit(saveDone && !saveFailed ? 0 : 1);
+            // here (the session's save runs once, so one already made, or
+            // refused, is not made again), with no more boxes, and end.
+            endingUnderBox = true;
+            const bool saved = SaveBeforeTheEnd(byte == SIGHUP   ? "ended by SIGHUP"
+                                                : byte == SIGINT ? "ended by SIGINT"
+                                                                 : "ended by SIGTERM");
+            std::_Exit(saved ? 0 : 1);
         }
         SDL_Event quit{};
         quit.type = SDL_QUIT;
@@ -189,32 +172,25 @@ TMessageBoxUp::~TMessageBoxUp() {
     --boxesUp;
 }
 
-TExitSave::TExitSave(TForm_Game& form) {
+TExitSave::TExitSave(std::function<bool()> save) {
     ownerPid = ::getpid();
     mainThread = pthread_self();
     saveTaken = false;
     saveDone = false;
-    saveFailed = false;
-    armedForm = &form;
+    displayLost = false;
+    endingUnderBox = false;
+    armedSave = new std::function<bool()>(std::move(save));
     previousIoHandler = XSetIOErrorHandler(OnDisplayLost);
 }
 
 TExitSave::~TExitSave() {
-    // The form goes next: nothing may save it any more.
-    armedForm = nullptr;
+    // The session goes next: nothing may save it any more.
+    delete armedSave;
+    armedSave = nullptr;
 }
 
-void TExitSave::Save() {
-    TForm_Game* form = TakeSave();
-    if (form == nullptr) return;
-    try {
-        form->FormDestroy();
-    } catch (...) {
-        saveFailed = true;
-        saveDone = true;
-        throw;
-    }
-    saveDone = true;
+bool TExitSave::DisplayLost() {
+    return displayLost || endingUnderBox;
 }
 
 } // namespace mirelvon::platform

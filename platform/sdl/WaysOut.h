@@ -6,11 +6,8 @@
 // stderr never ends the game.
 #pragma once
 
+#include <functional>
 #include <thread>
-
-namespace mirelvon {
-class TForm_Game;
-}
 
 namespace mirelvon::platform {
 
@@ -39,7 +36,8 @@ class TSignalWatch {
 using THangupWatch = TSignalWatch;
 
 // Marks a message box as up while it lives: made right before
-// SDL_ShowSimpleMessageBox, gone when it returns.
+// SDL_ShowSimpleMessageBox, gone when it returns. A signal meanwhile saves
+// (when due) and ends the game, box and all.
 class TMessageBoxUp {
   public:
     TMessageBoxUp();
@@ -48,20 +46,22 @@ class TMessageBoxUp {
     TMessageBoxUp& operator=(const TMessageBoxUp&) = delete;
 };
 
-// The save on the way out, run once, whichever way out comes first. While it
-// lives, losing the connection to the X server (after which Xlib ends the
-// program from its I/O error handler) still saves the form's settings. Made
-// once the form has read the settings; gone before the form.
+// While it lives, losing the connection to the X server (after which Xlib
+// ends the program from its I/O error handler), or a signal while a message
+// box is up, still runs `save` (the session's save-once, which tells whether
+// the settings are saved) before the program ends, and only then writes why
+// the game ends. Made once the settings are read; gone before the session.
 class TExitSave {
   public:
-    explicit TExitSave(TForm_Game& form);
+    explicit TExitSave(std::function<bool()> save);
     ~TExitSave();
     TExitSave(const TExitSave&) = delete;
     TExitSave& operator=(const TExitSave&) = delete;
 
-    // The save of the normal way out: FormDestroy, unless a save already
-    // ran. Raises what FormDestroy raises.
-    void Save();
+    // Whether no message box can show any more: the display is gone, or a
+    // signal ends the game from under a box. Errors are then written to the
+    // error stream alone.
+    static bool DisplayLost();
 };
 
 } // namespace mirelvon::platform

@@ -1,0 +1,134 @@
+// The program's life, written once for every front end: the order of
+// start-up (the settings read, any notice shown, the window made and sized,
+// the title shown, the first frame presented, the window shown), each step
+// of the loop (controllers, the idle call, the frame painted where it
+// changed, how long to sleep), keys in, the window's own keys, the close
+// request, and the save on the way out, run once whichever way out comes
+// first. Every error the game raises is shown through the front end and the
+// game goes on. A front end only does what names its system: its events in,
+// the frame out, its glyphs, its waits, its error box.
+#pragma once
+
+#include "core/Frame.h"
+#include "core/GameRandom.h"
+#include "core/GlyphCache.h"
+#include "core/Interfaces.h"
+#include "game/FormPainter.h"
+#include "game/Form_Game.h"
+#include "records/SettingsStore.h"
+#include "session/PadPoller.h"
+#include "session/WindowPolicy.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mirelvon {
+
+// What the session asks of a front end.
+class IFrontEnd {
+  public:
+    virtual ~IFrontEnd() = default;
+    // Tells the player about an error and returns once it has been seen (a
+    // message box, the error stream, the page).
+    virtual void ShowError(const std::string& message) = 0;
+    // Makes the window, not yet shown, for a client area of `client`
+    // (the form's size at factor 1). Raises std::exception with a message
+    // for the player when it cannot.
+    virtual void OpenWindow(const std::string& caption, TSize client) = 0;
+    // What the front end knows of the screen the window is on now.
+    virtual TScreenFacts Screen() = 0;
+    // Gives the (windowed) window a client area of `client` x `scale`. At
+    // the start, before the window is shown, the system places it by its
+    // new size; later it grows or shrinks about its middle, kept on screen.
+    virtual void SetWindowScale(TSize client, std::int32_t scale) = 0;
+    // Switches fullscreen; false when the system would not (said already).
+    virtual bool SetFullscreen(bool on) = 0;
+    // Shows the window once its first frame is there.
+    virtual void ShowWindow() = 0;
+    // Puts the frame on the screen: only the rectangles in `changed`, or
+    // all of it when `all` (a new window, an exposed one, a new size).
+    virtual void Present(const TFrame& frame, const std::vector<TRect>& changed, bool all) = 0;
+    // Hides the window on the way out, before the save.
+    virtual void HideWindow() = 0;
+};
+
+struct TSessionParts {
+    IFrontEnd* FrontEnd = nullptr;
+    IClock* Clock = nullptr;
+    const IGlyphSource* Glyphs = nullptr;
+    ISettingsStore* Store = nullptr;
+    IPadSource* Pads = nullptr; // may be null: no controllers
+    std::uint64_t Seed = 0;     // from the system's fastest clock, so every start differs
+    std::string ExeDir;         // the program's folder; empty where there is none
+};
+
+class TSession {
+  public:
+    explicit TSession(const TSessionParts& parts);
+    ~TSession();
+    TSession(const TSession&) = delete;
+    TSession& operator=(const TSession&) = delete;
+
+    // Start-up; false when the game cannot run (said already), which is then
+    // left with exit status 1.
+    bool Start();
+
+    struct TStep {
+        bool Quit = false;       // the game is over: call Finish
+        std::int64_t WaitMs = 0; // sleep this long at most, or until an event (-1: until an event)
+    };
+    // One turn of the loop: controllers, the idle call, the frame.
+    TStep Step();
+
+    // A key of the game (13, 27, 37 to 40); any other code is ignored.
+    void Key(int virtualKey);
+    // A key of the window's own.
+    void WindowKey(TWindowKey key);
+    // The window must be drawn whole at the next step (exposed, restored,
+    // its drawing surface lost).
+    void RepaintAll() { exposeAll_ = true; }
+    // The close box, a signal, the end of the desktop session: the loop ends
+    // at the next step.
+    void RequestClose() { closing_ = true; }
+    bool Closing() const { return closing_; }
+
+    // The save of the way out, at most once whichever way out comes first;
+    // false when it failed (said already).
+    bool SaveOnce();
+    // The way out: the window hidden, the settings and the ranking saved.
+    // Returns the exit status: 0, or 1 when the save failed.
+    int Finish();
+
+    // Runs a piece of the game; an error it raises is shown and the game
+    // goes on. Returns whether it ran through.
+    bool Guarded(const std::function<void()>& work);
+
+    TForm_Game& Form() { return *form_; }
+    const TFrame& Frame() const { return painter_->Frame(); }
+    const TWindowPolicy& Window() const { return policy_; }
+    // Where the picture goes in a client area of this size.
+    TBox Placement(TSize clientArea) const;
+
+  private:
+    void Paint();
+    TSize Picture() const;
+
+    TSessionParts parts_;
+    std::unique_ptr<TGlyphCache> glyphs_;
+    std::unique_ptr<TFormPainter> painter_;
+    TGameRandom random_;
+    std::unique_ptr<TForm_Game> form_;
+    TWindowPolicy policy_;
+    TPadPoller pads_;
+    TSize sized_{};
+    bool started_ = false;
+    bool exposeAll_ = true;
+    bool closing_ = false;
+    bool saved_ = false;
+    bool saveFailed_ = false;
+};
+
+} // namespace mirelvon

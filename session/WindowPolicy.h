@@ -1,0 +1,73 @@
+// The window's policy, the same on every system: the picture only ever at a
+// whole factor so every game pixel stays a solid square; + and - step the
+// window's factor up to the largest that fits the screen; F11 or Alt+Return
+// switch fullscreen, where the picture takes the largest factor that fits,
+// centred on black; the player's choices are kept in [Window]. A front end
+// tells the screen's facts and carries out what is decided.
+#pragma once
+
+#include "core/Interfaces.h"
+#include "records/WindowSettings.h"
+#include "session/WindowScale.h"
+
+#include <cstdint>
+
+namespace mirelvon {
+
+// What the front end knows of the screen the window is on.
+struct TScreenFacts {
+    // The room a window's client area may take: the desktop's work area
+    // less the frame the system puts around the window.
+    TSize Usable{1 << 20, 1 << 20};
+    // The factor the screen's density asks for (1 at 96 DPI, 2 at 192).
+    std::int32_t AutomaticScale = 1;
+};
+
+// A key of the window's own; these never reach the game.
+enum class TWindowKey { NotTheWindows, Fullscreen, Larger, Smaller };
+
+// Windows' virtual-key codes of the window's keys, which the browser's key
+// codes share: F11 or Alt+Return switch fullscreen; "+" (on "=" or the
+// keypad) and "-" (also on the keypad) step the scale.
+constexpr int vkF11 = 0x7A, vkAdd = 0x6B, vkSubtract = 0x6D, vkOemPlus = 0xBB, vkOemMinus = 0xBD;
+TWindowKey WindowKeyFor(int virtualKey, bool alt);
+
+class TWindowPolicy {
+  public:
+    explicit TWindowPolicy(const TWindowSettings& remembered);
+
+    // The window's factor at the start for a picture of this size: the one
+    // the player chose (as far as it fits this screen) or the automatic one.
+    std::int32_t StartScale(TSize picture, const TScreenFacts& screen);
+    // Whether the window went fullscreen when it was last closed.
+    bool FullscreenAtStart() const { return remembered_.Fullscreen; }
+
+    // + or -: the window's new factor, or 0 when nothing changes (in
+    // fullscreen, where the picture already takes the largest factor, and at
+    // either end).
+    std::int32_t StepScale(int step, TSize picture, const TScreenFacts& screen);
+    // Fullscreen as the front end has made it.
+    void SetFullscreen(bool on) { fullscreen_ = on; }
+
+    bool Fullscreen() const { return fullscreen_; }
+    std::int32_t Scale() const { return scale_; }
+    // What is to be remembered in [Window].
+    TWindowSettings Settings() const { return {fullscreen_, chosen_}; }
+
+    // Where the picture goes in a client area of this size: the largest
+    // whole factor that fits, centred.
+    static TBox Placement(TSize picture, TSize clientArea);
+
+  private:
+    TWindowSettings remembered_;
+    std::int32_t automatic_ = 1;
+    std::int32_t chosen_ = 0; // 0: the automatic factor
+    std::int32_t scale_ = 1;
+    bool fullscreen_ = false;
+};
+
+// Where a window of `size` goes when it grows or shrinks about the middle of
+// `window`, kept inside `usable` (all in screen pixels, frames included).
+TBox RecentredWindow(const TBox& window, TSize size, const TBox& usable);
+
+} // namespace mirelvon
