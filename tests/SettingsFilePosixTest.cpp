@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -389,6 +390,110 @@ TEST_F(SettingsFilePosix, ASaveWritesOnlyUnderTheLockAndKeepsItsRunsAsideOtherwi
     const std::vector<std::string> want = {"AAA", "BBB", "OLD", "", ""};
     for (std::size_t n = 0; n < RankCount; ++n)
         EXPECT_EQ(ScoreRanks[n].Name, want[n]) << n;
+}
+
+// A number from the environment, or `fallback`.
+long long FromEnv(const char* name, long long fallback) {
+    const char* text = std::getenv(name);
+    return text && *text ? std::atoll(text) : fallback;
+}
+
+// Two copies of the game quit together, each with a run of its own, and the
+// first one's save is slow: strace holds its first fsync (the new file's,
+// under the lock) for a while. The second starts its save half a second
+// later and either waits for the lock (its wait is longer than the slow
+// save) or gives up and keeps its run in a pending file (shorter); either
+// way no run is lost. tests/slow-save.sh runs it 20 times with a 6 s fsync;
+// the suite runs it briefly.
+TEST_F(SettingsFilePosix, TwoCopiesQuittingTogetherWithASlowSaveLoseNoRun) {
+    if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace to slow a save";
+    const int rounds = static_cast<int>(FromEnv("MIRELVON_SLOW_SAVE_ROUNDS", 1));
+    const long long delayUs = FromEnv("MIRELVON_SLOW_SAVE_US", 1500000);
+    const std::string start = "[Score0]\nScore=500\nName=OLD\nStartStage=1\nLastStage=2\nMode=0\n";
+    for (int round = 0; round < 2 * rounds; ++round) {
+        const bool waits = round % 2 == 0;
+        SCOPED_TRACE("round " + std::to_string(round / 2) +
+                     (waits ? ": the second copy waits" : ": the second copy keeps its run aside"));
+        std::error_code ec;
+        fs::remove_all(exeDir_, ec);
+        fs::create_directory(exeDir_);
+        WriteBytes(ExeFile(), start);
+
+        // A copy: reads the file, adds its run, waits for the word, saves.
+        auto copy = [&](std::int32_t score, const char* name, std::chrono::milliseconds wait,
+                        int go) {
+            const pid_t pid = ::fork();
+            if (pid != 0) return pid;
+            ResetSettingsToDefaults();
+            if (!LoadSettings(place_).empty()) ::_exit(4);
+            ScoreRanks[1] = ScoreRanks[0];
+            ScoreRanks[0] = {score, name, 1, 5, 0};
+            char c;
+            if (::read(go, &c, 1) != 1) ::_exit(3);
+            try {
+                SaveSettings(place_, wait);
+            } catch (const ESettingsKeptWithNotice&) {
+                ::_exit(10); // kept aside, said so
+            } catch (...) {
+                ::_exit(5);
+            }
+            ::_exit(0);
+        };
+        int goA[2], goB[2];
+        ASSERT_EQ(::pipe(goA), 0);
+        ASSERT_EQ(::pipe(goB), 0);
+        const std::chrono::milliseconds bWait(waits ? SettingsLockWait.count() : delayUs / 4000);
+        const pid_t a = copy(900, "AAA", SettingsLockWait, goA[0]);
+        const pid_t b = copy(800, "BBB", bWait, goB[0]);
+        ASSERT_GT(a, 0);
+        ASSERT_GT(b, 0);
+
+        const std::string inject =
+            "inject=fsync:delay_enter=" + std::to_string(delayUs) + ":when=1";
+        const pid_t tracer = ::fork();
+        if (tracer == 0) {
+            const std::string target = std::to_string(a);
+            ::execlp("strace", "strace", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+                     inject.c_str(), "-p", target.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Until strace holds A.
+        bool traced = false;
+        for (int i = 0; i < 500 && !traced; ++i) {
+            std::ifstream status("/proc/" + std::to_string(a) + "/status");
+            std::string line;
+            while (std::getline(status, line))
+                if (line.rfind("TracerPid:", 0) == 0) traced = std::atoi(line.c_str() + 10) != 0;
+            if (!traced) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(traced) << "strace did not attach";
+        ASSERT_EQ(::write(goA[1], "g", 1), 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_EQ(::write(goB[1], "g", 1), 1);
+        for (int fd : {goA[0], goA[1], goB[0], goB[1]})
+            ::close(fd);
+        int statusA = 0, statusB = 0, statusT = 0;
+        ASSERT_EQ(::waitpid(a, &statusA, 0), a);
+        ASSERT_EQ(::waitpid(b, &statusB, 0), b);
+        ::waitpid(tracer, &statusT, 0);
+        ASSERT_TRUE(WIFEXITED(statusA) && WIFEXITED(statusB));
+        EXPECT_EQ(WEXITSTATUS(statusA), 0);
+        EXPECT_EQ(WEXITSTATUS(statusB), waits ? 0 : 10) << "0: saved, 10: kept aside";
+
+        // A copy starting now sees both runs; its save puts both in the file.
+        ResetSettingsToDefaults();
+        ASSERT_EQ(LoadSettings(place_), "");
+        EXPECT_EQ(ScoreRanks[0].Name, "AAA");
+        EXPECT_EQ(ScoreRanks[1].Name, "BBB");
+        EXPECT_EQ(ScoreRanks[2].Name, "OLD");
+        EXPECT_EQ(RefusedSave(), "");
+        const TScoreRanks ranks = ReadRankingText(ReadBytes(ExeFile()));
+        EXPECT_EQ(ranks[0].Name, "AAA");
+        EXPECT_EQ(ranks[1].Name, "BBB");
+        EXPECT_EQ(ranks[2].Name, "OLD");
+        EXPECT_EQ(ranks[3].Name, "");
+        EXPECT_EQ(Names(exeDir_), (std::set<std::string>{SettingsFileName, LockName}));
+    }
 }
 
 // Saves that were killed leave temporary files; a save that has the lock
