@@ -4,6 +4,7 @@
 // names outside ASCII. The POSIX-only cases are in SettingsFilePosixTest.cpp.
 #include "SettingsFileSupport.h"
 #include "platform/disk/DiskSettingsStore.h"
+#include "platform/disk/SettingsDisk.h"
 #include "records/SettingsText.h"
 #include "records/Variables.h"
 
@@ -469,6 +470,41 @@ TEST_F(SettingsFile, TwoCopiesSavingInEitherOrderLoseNoRankingEntry) {
         EXPECT_EQ(ScoreRanks[3].Name, secondEq);
         EXPECT_EQ(ScoreRanks[4].Name, "LOW");
     }
+}
+
+// The lock held elsewhere all the wait long (here by this process, through a
+// lock of its own on the lock file): the file is not written; the run waits
+// in a pending file named in the message, which the next save merges and
+// removes.
+TEST_F(SettingsFile, ALockHeldAllTheWaitLongKeepsTheRunInAPendingFile) {
+    const std::string start = "[Basic]\r\nLastStage=3\r\n";
+    WriteBytes(ExeFile(), start);
+    ASSERT_EQ(LoadSettings(place_), "");
+    ScoreRanks[0] = {900, "AAA", 1, 4, 0};
+    const std::string pending =
+        std::string(SettingsFileName) + "." + std::to_string(ProcessId()) + ".pending";
+    {
+        const TSettingsLock other(exeDir_ / LockName, ExeFile(), std::chrono::milliseconds(0));
+        ASSERT_TRUE(other.Held());
+        try {
+            SaveSettings(place_, std::chrono::milliseconds(200));
+            ADD_FAILURE() << "no message";
+        } catch (const ESettingsKeptWithNotice& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(Utf8(exeDir_ / FromUtf8(pending))), std::string::npos)
+                << message;
+            EXPECT_NE(message.find("process " + std::to_string(ProcessId())), std::string::npos)
+                << message;
+        }
+        EXPECT_EQ(ReadBytes(ExeFile()), start);
+        EXPECT_EQ(Names(exeDir_), (std::set<std::string>{SettingsFileName, LockName, pending}));
+    }
+    ResetSettingsToDefaults();
+    ASSERT_EQ(LoadSettings(place_), "");
+    EXPECT_EQ(ScoreRanks[0].Name, "AAA"); // seen at once
+    SaveSettings(place_);
+    EXPECT_EQ(Names(exeDir_), (std::set<std::string>{SettingsFileName, LockName}));
+    EXPECT_EQ(ReadRankingText(ReadBytes(ExeFile()))[0].Name, "AAA");
 }
 
 TEST_F(SettingsFile, FolderNamesOutsideAsciiWork) {
