@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <optional>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace mirelvon {
@@ -135,11 +136,16 @@ std::vector<fs::path> PendingFiles(const fs::path& target) {
     return found;
 }
 
-// `text` with the rankings of the pending files merged in.
-std::string WithPending(std::string text, const std::vector<fs::path>& pending) {
+// `text` with the rankings of the pending files merged in; `merged` gets
+// what each file held, so that only a file still holding just that is
+// removed after the save.
+std::string WithPending(std::string text, const std::vector<fs::path>& pending,
+                        std::vector<std::pair<fs::path, std::string>>* merged = nullptr) {
     for (const fs::path& p : pending) {
-        const TFileBytes kept = ReadWholeFile(p);
-        if (kept.State == TReadState::Read) text = MergeKeptRanking(text, kept.Bytes);
+        TFileBytes kept = ReadWholeFile(p);
+        if (kept.State != TReadState::Read) continue;
+        text = MergeKeptRanking(text, kept.Bytes);
+        if (merged) merged->emplace_back(p, std::move(kept.Bytes));
     }
     return text;
 }
@@ -196,11 +202,15 @@ void SaveOver(const fs::path& file, const TFileBytes& current, std::chrono::mill
 
     const std::vector<fs::path> pending = PendingFiles(target);
     if (lock.Held()) RemoveLeftTemporaries(target);
-    const std::string stored = WithPending(now.Bytes, pending);
+    std::vector<std::pair<fs::path, std::string>> merged;
+    const std::string stored = WithPending(now.Bytes, pending, &merged);
     std::string notice;
     const std::string bytes = WithinCap(target, compose(stored), stored, compose, notice);
     if (const std::string why = WriteWholeFile(target, bytes); !why.empty()) FailWrite(target, why);
-    for (const fs::path& p : pending) {
+    // A copy that kept its runs aside once more meanwhile keeps that file.
+    for (const auto& [p, bytes] : merged) {
+        const TFileBytes still = ReadWholeFile(p);
+        if (still.State != TReadState::Read || still.Bytes != bytes) continue;
         std::error_code ec;
         fs::remove(p, ec);
     }
