@@ -666,7 +666,9 @@ TEST_F(SettingsFilePosix, ASaveThroughALinkWritesItsTargetAndKeepsTheLink) {
         if (!c.Target.empty()) {
             EXPECT_EQ(refused, "");
             EXPECT_NE(ReadBytes(real).find("LastStage=55"), std::string::npos);
-            if (c.TargetThere) EXPECT_EQ(ReadBytes(real).rfind("; the player's\n", 0), 0u);
+            if (c.TargetThere) {
+                EXPECT_EQ(ReadBytes(real).rfind("; the player's\n", 0), 0u);
+            }
             EXPECT_TRUE(fs::exists(exeDir_ / "data" / "real.ini.lock")); // beside the target
         } else {
             EXPECT_NE(refused.find(ExeFile().string()), std::string::npos) << refused;

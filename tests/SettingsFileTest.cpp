@@ -187,8 +187,12 @@ TEST_F(SettingsFile, ACopyKeepsItsFileBesideItselfWheneverItCan) {
         GameTime = 99;
         SaveSettings(place_);
         EXPECT_NE(ReadBytes(want).find("GameTime=99"), std::string::npos);
-        if (c.SavesBeside && c.UserFile) EXPECT_EQ(ReadBytes(UserFile()), userBytes);
-        if (!c.SavesBeside && c.ExeWritable) EXPECT_FALSE(fs::exists(beside));
+        if (c.SavesBeside && c.UserFile) {
+            EXPECT_EQ(ReadBytes(UserFile()), userBytes);
+        }
+        if (!c.SavesBeside && c.ExeWritable) {
+            EXPECT_FALSE(fs::exists(beside));
+        }
         // And the next start reads what was saved.
         ResetSettingsToDefaults();
         EXPECT_EQ(LoadSettings(place_), "");
