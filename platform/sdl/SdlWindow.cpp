@@ -56,6 +56,7 @@ void TSdlFrontEnd::ShowError(const std::string& message) {
     std::fprintf(stderr, "Mirelvon: %s\n", message.c_str());
     std::fflush(stderr);
     if (TExitSave::DisplayLost()) return;
+    const TMessageBoxUp boxUp; // a signal meanwhile saves and ends the game
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, GameTitle, message.c_str(),
                              shown_ ? window_ : nullptr);
 }

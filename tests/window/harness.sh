@@ -308,11 +308,11 @@ launch_game() { # launch_game NAME [settings-file-contents]
     cp "$exe" "$dir/mirelvon.exe"
     # The process started is the program's own: Wine's loader becomes it.
     (cd "$dir" && exec env "${game_env[@]}" "$loader" "$dir/mirelvon.exe" \
-      >"$dir/stdout" 2>"$dir/stderr") &
+      >"$dir/stdout" 2>"${GAME_STDERR:-$dir/stderr}") &
   else
     cp "$bin" "$dir/mirelvon"
     env HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" "${game_env[@]}" "$dir/mirelvon" \
-      >"$dir/stdout" 2>"$dir/stderr" &
+      >"$dir/stdout" 2>"${GAME_STDERR:-$dir/stderr}" &
   fi
   game_pid=$!
   if wait_window "$game_pid" "$window_wait"; then

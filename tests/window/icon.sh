@@ -8,6 +8,7 @@ set -uo pipefail
 bin=${1:?usage: icon.sh path/to/mirelvon SOURCE-DIR}
 src=${2:?usage: icon.sh path/to/mirelvon SOURCE-DIR}
 . "$(dirname "$0")/harness.sh"
+use_linux_game "$bin"
 command -v xprop >/dev/null || { echo "missing tool: xprop (./test installs it)"; exit 1; }
 
 start_xvfb 96
