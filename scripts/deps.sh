@@ -16,7 +16,10 @@ MIRELVON_CROSS_PACKAGES=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   g++-i686-linux-gnu libc6:i386 libstdc++6:i386 libgtest-dev:i386
   wine wine64 wine32:i386
   # the Windows window tests click the close box through the X protocol
-  python3)
+  python3
+  # the Windows program's icon (icotool) and its resources read back
+  # (wrestool); the installer (makensis)
+  icoutils nsis)
 
 # Waits for another apt or dpkg run to finish instead of failing.
 MIRELVON_APT_OPTIONS=(-o DPkg::Lock::Timeout=600)

@@ -12,6 +12,7 @@
 #include "platform/win32/GdiGlyphs.h"
 #include "platform/win32/NumberLocale.h"
 #include "platform/win32/WideText.h"
+#include "platform/win32/resources/Resources.h"
 #include "session/MsCounter.h"
 #include "session/WholeScale.h"
 
@@ -29,6 +30,9 @@
 namespace mirelvon::platform {
 
 namespace {
+
+// Windows 8.1's message, which the Vista headers do not declare.
+constexpr UINT WmDpiChanged = 0x02E0;
 
 constexpr wchar_t WindowClass[] = L"MirelvonForWindows";
 constexpr wchar_t WindowTitle[] = L"Mirelvon for Windows";
@@ -217,7 +221,10 @@ void TApplication::OpenWindow() {
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = WindowProc;
     wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+    wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(IDI_MIRELVON));
+    wc.hIconSm = static_cast<HICON>(LoadImageW(wc.hInstance, MAKEINTRESOURCEW(IDI_MIRELVON),
+                                               IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                               GetSystemMetrics(SM_CYSMICON), 0));
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.lpszClassName = WindowClass;
     if (RegisterClassExW(&wc) == 0)
@@ -352,7 +359,7 @@ LRESULT TApplication::Handle(UINT message, WPARAM w, LPARAM l) {
     }
     case WM_ERASEBKGND:
         return 1; // the frame covers the whole client area
-    case WM_DPICHANGED: {
+    case WmDpiChanged: {
         const RECT* suggested = reinterpret_cast<const RECT*>(l);
         FitWindow(HIWORD(w), suggested);
         return 0;
