@@ -93,7 +93,7 @@ class TSession {
     void WindowKey(TWindowKey key);
     // The window must be drawn whole at the next step (exposed, restored,
     // its drawing surface lost).
-    void Expose() { exposeAll_ = true; }
+    void RepaintAll() { exposeAll_ = true; }
     // The close box, a signal, the end of the desktop session: the loop ends
     // at the next step.
     void RequestClose() { closing_ = true; }

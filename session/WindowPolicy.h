@@ -24,7 +24,7 @@ struct TScreenFacts {
 };
 
 // A key of the window's own; these never reach the game.
-enum class TWindowKey { None, Fullscreen, Larger, Smaller };
+enum class TWindowKey { NotTheWindows, Fullscreen, Larger, Smaller };
 
 // Windows' virtual-key codes of the window's keys, which the browser's key
 // codes share: F11 or Alt+Return switch fullscreen; "+" (on "=" or the

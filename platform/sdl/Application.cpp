@@ -1,22 +1,18 @@
-// Start-up, the event loop and shut-down of the game window. The loop sleeps
-// in the window system until a key arrives or the game has work (the next
-// tick, the end of a start message) and presents a frame only when something
-// on screen changed.
+// The game on SDL: the session (session/Session.h) runs the game's life;
+// this file only does what names SDL: the window and its events, the frame
+// on the screen, the screen's facts, the wait, the error box.
 #include "platform/sdl/Application.h"
 
-#include "core/GameRandom.h"
-#include "core/GlyphCache.h"
-#include "game/Form_Game.h"
 #include "platform/disk/DiskSettingsStore.h"
-#include "platform/sdl/FormRenderer.h"
+#include "platform/sdl/FramePresenter.h"
 #include "platform/sdl/GameFonts.h"
 #include "platform/sdl/Gamepad.h"
 #include "platform/sdl/InstalledGame.h"
 #include "platform/sdl/NumberLocale.h"
 #include "platform/sdl/VideoStart.h"
 #include "platform/sdl/WaysOut.h"
-#include "platform/sdl/WindowScreen.h"
-#include "records/WindowSettings.h"
+#include "session/CommandLine.h"
+#include "session/Session.h"
 #include "session/WholeScale.h"
 
 #include <SDL.h>
@@ -25,12 +21,9 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,36 +31,14 @@ namespace mirelvon::platform {
 
 namespace {
 
-constexpr const char* WindowTitle = "Mirelvon for Windows";
-
 // SDL's 64-bit millisecond count: it does not wrap during any stage.
 class TSdlClock final : public IClock {
   public:
     std::int64_t NowMs() override { return static_cast<std::int64_t>(SDL_GetTicks64()); }
 };
 
-// Reports an error to the player and goes on; the window (when there is
-// one) stays the parent of the box.
-void ShowError(SDL_Window* window, const std::string& message) {
-    std::fprintf(stderr, "Mirelvon: %s\n", message.c_str());
-    std::fflush(stderr);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, WindowTitle, message.c_str(), window);
-}
-
-// Runs a piece of the game; any error it raises is shown and the game goes on.
-bool Guarded(SDL_Window* window, const std::function<void()>& work) {
-    try {
-        work();
-        return true;
-    } catch (const std::exception& e) {
-        ShowError(window, e.what());
-    } catch (...) {
-        ShowError(window, "An unknown error occurred.");
-    }
-    return false;
-}
-
-// The virtual-key code of a key, or 0 for keys the game does not know. The
+// The key's virtual-key code: the game's keys, and the window's own keys
+// under Windows' codes (session/WindowPolicy.h); 0 for any other. The
 // keypad's arrows count as arrows while Num Lock is off.
 int VirtualKey(const SDL_Keysym& key) {
     const bool numLock = (key.mod & KMOD_NUM) != 0;
@@ -94,22 +65,21 @@ int VirtualKey(const SDL_Keysym& key) {
         return numLock ? 0 : vkRight;
     case SDLK_KP_2:
         return numLock ? 0 : vkDown;
+    case SDLK_F11:
+        return vkF11;
+    case SDLK_PLUS:
+    case SDLK_EQUALS:
+        return vkOemPlus;
+    case SDLK_KP_PLUS:
+        return vkAdd;
+    case SDLK_MINUS:
+        return vkOemMinus;
+    case SDLK_KP_MINUS:
+        return vkSubtract;
     default:
         return 0;
     }
 }
-
-struct TSdlSession {
-    bool Video = false, Ttf = false;
-    SDL_Window* Window = nullptr;
-    SDL_Renderer* Renderer = nullptr;
-    ~TSdlSession() {
-        if (Renderer != nullptr) SDL_DestroyRenderer(Renderer);
-        if (Window != nullptr) SDL_DestroyWindow(Window);
-        if (Ttf) TTF_Quit();
-        if (Video) SDL_Quit();
-    }
-};
 
 // The dots per inch the desktop asks programs to draw at. On X11 that is the
 // Xft.dpi resource that desktops set for their scale, or else the screen's
@@ -138,51 +108,165 @@ float DesktopDpi(SDL_Window* window, int display) {
     return hdpi;
 }
 
-// The whole factor by which the window grows on a dense screen where the
-// window system does not scale by itself: 1 at 96 DPI, 2 at 192.
-int DesktopScale(SDL_Window* window, int width, int height) {
-    int drawableW = 0, drawableH = 0;
-    SDL_GetRendererOutputSize(SDL_GetRenderer(window), &drawableW, &drawableH);
-    int windowW = 0, windowH = 0;
-    SDL_GetWindowSize(window, &windowW, &windowH);
-    if (drawableW > windowW) return 1; // the system already scales the window's pixels
-    const int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
-    // The same rule as on Windows; SDL's sizes are of the client area alone.
-    SDL_Rect usable{0, 0, INT_MAX, INT_MAX};
-    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = {0, 0, INT_MAX, INT_MAX};
-    return WholeScale(DesktopDpi(window, display), width, height, 0, 0, usable.w, usable.h);
-}
-
-class TApplication {
+class TSdlFrontEnd final : public IFrontEnd {
   public:
-    int Run();
+    ~TSdlFrontEnd() override {
+        presenter_.reset();
+        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+        if (window_ != nullptr) SDL_DestroyWindow(window_);
+    }
+
+    void ShowError(const std::string& message) override {
+        std::fprintf(stderr, "Mirelvon: %s\n", message.c_str());
+        std::fflush(stderr);
+        if (TExitSave::DisplayLost()) return;
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, GameTitle, message.c_str(),
+                                 shown_ ? window_ : nullptr);
+    }
+
+    // Not resizable, placed by the system; hidden until the first frame.
+    void OpenWindow(const std::string& caption, TSize client) override {
+        caption_ = caption;
+        Create(client.Width, client.Height);
+    }
+
+    TScreenFacts Screen() override {
+        TScreenFacts facts;
+        facts.AutomaticScale = DesktopScale();
+        const TBox usable = Usable();
+        facts.Usable = {usable.Width, usable.Height};
+        return facts;
+    }
+
+    void SetWindowScale(TSize client, std::int32_t scale) override {
+        client_ = client;
+        scale_ = scale;
+        const int w = client.Width * scale, h = client.Height * scale;
+        int oldW = 0, oldH = 0;
+        SDL_GetWindowSize(window_, &oldW, &oldH);
+        if (!shown_) {
+            // The system places a window by the size it is made with: one
+            // that is to be larger is made again at its size.
+            if (w != oldW || h != oldH) Create(w, h);
+            return;
+        }
+        // The window grows or shrinks about its middle, kept on the screen.
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(window_, &x, &y);
+        const TBox to = RecentredWindow({x, y, oldW, oldH}, {w, h}, Usable());
+        SDL_SetWindowPosition(window_, to.Left, to.Top);
+        SDL_SetWindowSize(window_, w, h);
+    }
+
+    bool SetFullscreen(bool on) override {
+        if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+            std::fprintf(stderr, "Mirelvon: fullscreen could not be switched: %s\n",
+                         SDL_GetError());
+            return false;
+        }
+        // Without a window manager nobody gives the window its size back.
+        if (!on) SDL_SetWindowSize(window_, client_.Width * scale_, client_.Height * scale_);
+        return true;
+    }
+
+    void ShowWindow() override {
+        SDL_ShowWindow(window_);
+        shown_ = true;
+    }
+
+    void Present(const TFrame& frame, const std::vector<TRect>& changed, bool all) override {
+        int outW = 0, outH = 0;
+        SDL_Rect placement{0, 0, frame.Width * scale_, frame.Height * scale_};
+        if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) == 0) {
+            const TBox box = TWindowPolicy::Placement({frame.Width, frame.Height}, {outW, outH});
+            placement = {box.Left, box.Top, box.Width, box.Height};
+        }
+        presenter_->Present(frame, changed, all, placement);
+    }
+
+    void HideWindow() override {
+        if (window_ != nullptr) SDL_HideWindow(window_);
+    }
 
   private:
-    void Startup();
-    void SizeWindow();
-    void HandleEvent(const SDL_Event& event);
-    void PressKey(int key);
-    void Paint();
+    void Create(int width, int height) {
+        presenter_.reset();
+        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+        if (window_ != nullptr) SDL_DestroyWindow(window_);
+        renderer_ = nullptr;
+        window_ =
+            SDL_CreateWindow(caption_.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                             width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (renderer_ == nullptr)
+            throw std::runtime_error(std::string("The game window could not be opened: ") +
+                                     SDL_GetError());
+        presenter_ = std::make_unique<TFramePresenter>(renderer_);
+    }
 
-    TSdlSession sdl_;
-    std::unique_ptr<THangupWatch> hangup_; // gone before SDL quits
-    std::unique_ptr<TGameFonts> fonts_;
-    std::unique_ptr<TGlyphCache> glyphs_; // measures and paints text
-    TSdlClock clock_;
-    TGameRandom random_;
-    std::unique_ptr<TDiskSettingsStore> store_;
-    std::unique_ptr<TForm_Game> form_;
-    std::unique_ptr<TExitSave> exitSave_; // gone before the form
-    std::unique_ptr<TFormRenderer> renderer_;
-    std::unique_ptr<TGamepads> pads_;
-    std::unique_ptr<TWindowScreen> screen_;
-    bool running_ = true;
-    bool exposed_ = true; // the window needs a full frame
+    // The screen's usable area less the frame the window manager puts
+    // around the window.
+    TBox Usable() const {
+        const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+        SDL_Rect usable{0, 0, INT_MAX / 2, INT_MAX / 2};
+        if (SDL_GetDisplayUsableBounds(display, &usable) != 0)
+            usable = {0, 0, INT_MAX / 2, INT_MAX / 2};
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0)
+            top = left = bottom = right = 0;
+        return {usable.x + left, usable.y + top, usable.w - left - right, usable.h - top - bottom};
+    }
+
+    // The whole factor by which the window grows on a dense screen where the
+    // window system does not scale by itself: 1 at 96 DPI, 2 at 192.
+    std::int32_t DesktopScale() const {
+        int drawableW = 0, drawableH = 0;
+        SDL_GetRendererOutputSize(renderer_, &drawableW, &drawableH);
+        int windowW = 0, windowH = 0;
+        SDL_GetWindowSize(window_, &windowW, &windowH);
+        if (drawableW > windowW) return 1; // the system already scales the window's pixels
+        const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+        // SDL's sizes are of the client area alone.
+        SDL_Rect usable{0, 0, INT_MAX, INT_MAX};
+        if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = {0, 0, INT_MAX, INT_MAX};
+        return WholeScale(DesktopDpi(window_, display), client_.Width, client_.Height, 0, 0,
+                          usable.w, usable.h);
+    }
+
+    std::string caption_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<TFramePresenter> presenter_;
+    TSize client_{};
+    std::int32_t scale_ = 1;
+    bool shown_ = false;
 };
 
-void TApplication::Startup() {
-    UseLocaleNumberSeparators();
+struct TSdlLibraries {
+    bool Video = false, Ttf = false;
+    ~TSdlLibraries() {
+        if (Ttf) TTF_Quit();
+        if (Video) SDL_Quit();
+    }
+};
 
+// Where the settings file lives for this copy of the game.
+TSettingsPlace SettingsPlace() {
+    TSettingsPlace place;
+    if (char* base = SDL_GetBasePath()) {
+        place.ExeDir = base;
+        SDL_free(base);
+    } else {
+        place.ExeDir = std::filesystem::current_path();
+    }
+    place.UserDir = DefaultUserSettingsDir();
+    place.Installed = IsInstalledGame(place.ExeDir);
+    return place;
+}
+
+// Before the window: SDL's hints, the video (with its retries), the fonts.
+void StartSdl(TSdlLibraries& sdl) {
+    UseLocaleNumberSeparators();
     // Controllers are read by the game itself (Gamepad.h): left to SDL, an
     // open joystick would make it poll every millisecond instead of sleeping
     // in the window system.
@@ -200,189 +284,119 @@ void TApplication::Startup() {
     // Pixels stay pixels when the window is scaled up.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     StartVideo();
-    sdl_.Video = true;
-    hangup_ = std::make_unique<THangupWatch>();
+    sdl.Video = true;
     if (TTF_Init() != 0)
         throw std::runtime_error(std::string("The font engine could not be started: ") +
                                  TTF_GetError());
-    sdl_.Ttf = true;
+    sdl.Ttf = true;
     SDL_StopTextInput(); // keys only; no input method
-    pads_ = std::make_unique<TGamepads>();
-
-    fonts_ = std::make_unique<TGameFonts>(FindGameFont());
-    glyphs_ = std::make_unique<TGlyphCache>(*fonts_);
-
-    // The performance counter moves on in nanoseconds from boot, so every
-    // start draws different layouts.
-    random_.Seed(SDL_GetPerformanceCounter());
-
-    TSettingsPlace place;
-    if (char* base = SDL_GetBasePath()) {
-        place.ExeDir = base;
-        SDL_free(base);
-    } else {
-        place.ExeDir = std::filesystem::current_path();
-    }
-    place.UserDir = DefaultUserSettingsDir();
-    place.Installed = IsInstalledGame(place.ExeDir);
-    store_ = std::make_unique<TDiskSettingsStore>(place);
-    form_ = std::make_unique<TForm_Game>(clock_, random_, *glyphs_, *store_, place.ExeDir.string());
 }
 
-void TApplication::SizeWindow() {
-    screen_->Fit(form_->ClientWidth, form_->ClientHeight);
-    renderer_->SetPlacement(screen_->Placement());
-}
-
-void TApplication::HandleEvent(const SDL_Event& event) {
+void HandleEvent(const SDL_Event& event, TSession& session) {
     switch (event.type) {
     case SDL_QUIT: // the close box, or SIGTERM, SIGINT and SIGHUP
-        running_ = false;
+        session.RequestClose();
         break;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) running_ = false;
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) session.RequestClose();
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             event.window.event == SDL_WINDOWEVENT_RESTORED)
-            exposed_ = true;
+            session.RepaintAll();
         break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-        renderer_->Invalidate();
-        exposed_ = true;
+        session.RepaintAll();
         break;
-    case SDL_KEYDOWN:
-        // The window's own keys (fullscreen, scale) never reach the game.
-        if (screen_->TakeKey(event.key)) {
-            // Kept current for a save on any way out.
-            WindowSettings = screen_->Settings();
-            break;
+    case SDL_KEYDOWN: {
+        // Every key-down counts, auto-repeat included; the shift state is
+        // never looked at. The window's own keys never reach the game, and
+        // a held one switches or steps once.
+        const int key = VirtualKey(event.key.keysym);
+        const TWindowKey windowKey = WindowKeyFor(key, (event.key.keysym.mod & KMOD_ALT) != 0);
+        if (windowKey != TWindowKey::NotTheWindows) {
+            if (event.key.repeat == 0) session.WindowKey(windowKey);
+        } else {
+            session.Key(key);
         }
-        // Every key-down counts, auto-repeat included; the shift state is never looked at.
-        PressKey(VirtualKey(event.key.keysym));
         break;
+    }
     default:
         break;
     }
 }
 
-void TApplication::PressKey(int key) {
-    if (key != 0 && !Guarded(sdl_.Window, [&] { form_->FormKeyDown(key); })) exposed_ = true;
-    if (form_->CloseRequested) running_ = false;
-}
+} // namespace
 
-void TApplication::Paint() {
-    const bool ok = Guarded(sdl_.Window, [&] {
-        SizeWindow();
-        renderer_->Update(*form_, exposed_);
-        exposed_ = false;
-    });
-    if (!ok) {
-        renderer_->Invalidate();
-        exposed_ = true;
+int RunApplication(int argc, char** argv) {
+    const TCommand command =
+        ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+    if (command == TCommand::Version) {
+        std::fputs(VersionText().c_str(), stdout);
+        return 0;
     }
-}
+    if (command == TCommand::Help) {
+        std::fputs(HelpText(TDiskSettingsStore(SettingsPlace()).Where()).c_str(), stdout);
+        return 0;
+    }
 
-int TApplication::Run() {
+    TSdlLibraries sdl;
+    TSdlFrontEnd frontEnd;
+    std::unique_ptr<THangupWatch> hangup; // gone before SDL quits
+    std::unique_ptr<TGamepads> pads;
+    std::unique_ptr<TGameFonts> fonts;
     try {
-        Startup();
+        StartSdl(sdl);
+        hangup = std::make_unique<THangupWatch>();
+        pads = std::make_unique<TGamepads>();
+        fonts = std::make_unique<TGameFonts>(FindGameFont());
     } catch (const ENoDisplay& e) {
         // No display, so no message box either: the line goes to the error stream.
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     } catch (const std::exception& e) {
-        ShowError(nullptr, e.what());
+        frontEnd.ShowError(e.what());
         return 1;
     }
 
-    // FormCreate reads the settings; a file it could not read is reported and
-    // the game goes on with the defaults.
-    std::string notice;
-    if (!Guarded(nullptr, [&] { notice = form_->FormCreate(); })) return 1;
-    exitSave_ = std::make_unique<TExitSave>(*form_);
-    if (!notice.empty()) ShowError(nullptr, notice);
+    const TSettingsPlace place = SettingsPlace();
+    TDiskSettingsStore store(place);
+    TSdlClock clock;
+    TSessionParts parts;
+    parts.FrontEnd = &frontEnd;
+    parts.Clock = &clock;
+    parts.Glyphs = fonts.get();
+    parts.Store = &store;
+    parts.Pads = pads.get();
+    // The performance counter moves on in nanoseconds from boot, so every
+    // start draws different layouts.
+    parts.Seed = SDL_GetPerformanceCounter();
+    parts.ExeDir = place.ExeDir.string();
+    TSession session(parts);
+    const TExitSave exitSave([&] { session.SaveOnce(); });
+    if (!session.Start()) return 1;
 
-    // Not resizable, placed by the system; shown once the first frame is drawn.
-    const auto openWindow = [&](int width, int height) {
-        sdl_.Window = SDL_CreateWindow(
-            form_->Caption.empty() ? WindowTitle : form_->Caption.c_str(), SDL_WINDOWPOS_UNDEFINED,
-            SDL_WINDOWPOS_UNDEFINED, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (sdl_.Window != nullptr) sdl_.Renderer = SDL_CreateRenderer(sdl_.Window, -1, 0);
-        return sdl_.Renderer != nullptr;
-    };
-    if (!openWindow(form_->ClientWidth, form_->ClientHeight)) {
-        ShowError(nullptr, std::string("The game window could not be opened: ") + SDL_GetError());
-        return 1;
-    }
-    screen_ = std::make_unique<TWindowScreen>(
-        sdl_.Window, sdl_.Renderer,
-        DesktopScale(sdl_.Window, form_->ClientWidth, form_->ClientHeight), WindowSettings);
-    // The system places a window by the size it is created with: one that is
-    // to be larger is made again at its size before it is ever shown.
-    const SDL_Point size = screen_->StartSize(form_->ClientWidth, form_->ClientHeight);
-    if (size.x != form_->ClientWidth || size.y != form_->ClientHeight) {
-        SDL_DestroyRenderer(sdl_.Renderer);
-        SDL_DestroyWindow(sdl_.Window);
-        sdl_.Renderer = nullptr;
-        sdl_.Window = nullptr;
-        if (!openWindow(size.x, size.y)) {
-            ShowError(nullptr,
-                      std::string("The game window could not be opened: ") + SDL_GetError());
-            return 1;
-        }
-        screen_->UseWindow(sdl_.Window, sdl_.Renderer);
-    }
-    renderer_ = std::make_unique<TFormRenderer>(sdl_.Renderer, *glyphs_);
-
-    Guarded(sdl_.Window, [&] { form_->FormShow(); });
-    Paint();
-    SDL_ShowWindow(sdl_.Window);
-
-    while (running_) {
-        // Sleep until an event arrives or the game has work: the next tick
-        // or the end of a start message.
-        std::int64_t wait = -1;
-        Guarded(sdl_.Window, [&] { wait = form_->IdleWaitMs(); });
-        wait = pads_->Wait(wait, clock_.NowMs());
+    for (;;) {
+        const TSession::TStep step = session.Step();
+        if (step.Quit) break;
+        // Sleep until an event arrives or the game has work: the next tick,
+        // the end of a start message, a controller to read.
         SDL_Event event;
         int got = 0;
-        if (wait < 0)
+        if (step.WaitMs < 0)
             got = SDL_WaitEvent(&event);
-        else if (wait > 0)
-            got = SDL_WaitEventTimeout(&event,
-                                       static_cast<int>(std::min<std::int64_t>(wait, INT_MAX)));
+        else if (step.WaitMs > 0)
+            got = SDL_WaitEventTimeout(
+                &event, static_cast<int>(std::min<std::int64_t>(step.WaitMs, INT_MAX)));
         else
             got = SDL_PollEvent(&event);
-        while (got != 0 && running_) {
-            HandleEvent(event);
-            got = running_ ? SDL_PollEvent(&event) : 0;
+        while (got != 0 && !session.Closing()) {
+            HandleEvent(event, session);
+            got = session.Closing() ? 0 : SDL_PollEvent(&event);
         }
-        for (const int key : pads_->Poll(clock_.NowMs())) {
-            if (!running_) break;
-            PressKey(key);
-        }
-        if (!running_) break;
-        Guarded(sdl_.Window, [&] {
-            bool done = false;
-            form_->AppIdle(done);
-        });
-        if (form_->CloseRequested) break;
-        Paint();
+        if (session.Closing()) break;
     }
-
-    // The form is destroyed on the way out: the settings and the ranking are written.
-    SDL_HideWindow(sdl_.Window);
-    WindowSettings = screen_->Settings();
-    const bool saved = Guarded(nullptr, [&] { exitSave_->Save(); });
-    renderer_.reset();
-    return saved ? 0 : 1;
-}
-
-} // namespace
-
-int RunApplication() {
-    TApplication app;
-    return app.Run();
+    return session.Finish();
 }
 
 } // namespace mirelvon::platform

@@ -1,10 +1,9 @@
-// The program's life in the SDL front end: start-up, the event loop that
-// feeds the form keys and idle calls, and shut-down with the settings saved.
+// The game on SDL: its options, then the window until it closes.
 #pragma once
 
 namespace mirelvon::platform {
 
 // Runs the game until its window closes; returns the process exit status.
-int RunApplication();
+int RunApplication(int argc, char** argv);
 
 } // namespace mirelvon::platform

@@ -7,16 +7,6 @@
 
 namespace mirelvon::platform {
 
-namespace {
-constexpr std::int64_t PollWithPadMs = 20;
-constexpr std::int64_t PollWithoutPadMs = 2000;
-// Wake-ups of the game at least this often are reason enough to read the
-// controllers (a stage ticks every 50 ms by default).
-constexpr std::int64_t GameWakesOftenMs = 60;
-// Two readings this close would only see the same state.
-constexpr std::int64_t PollGapMs = 8;
-} // namespace
-
 TGamepads::TGamepads() {
     // No events from joysticks or controllers: the game reads their state
     // itself, and SDL then never polls on its own.
@@ -44,30 +34,19 @@ TGamepads::~TGamepads() {
     if (started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
-std::int64_t TGamepads::Wait(std::int64_t gameWaitMs, std::int64_t nowMs) const {
-    if (!started_) return gameWaitMs;
-    const bool often = !pads_.empty() || testFile_ != nullptr;
-    if (often && gameWaitMs >= 0 && gameWaitMs <= GameWakesOftenMs) return gameWaitMs;
-    const std::int64_t pad = std::max<std::int64_t>(nextPoll_ - nowMs, 0);
-    return gameWaitMs < 0 ? pad : std::min(gameWaitMs, pad);
-}
-
 void TGamepads::TakeNewControllers() {
     for (int i = 0; i < SDL_NumJoysticks(); ++i) {
         if (SDL_IsGameController(i) == SDL_FALSE) continue;
         const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(i);
         if (std::any_of(pads_.begin(), pads_.end(), [&](const TPad& p) { return p.Id == id; }))
             continue;
-        if (SDL_GameController* c = SDL_GameControllerOpen(i)) pads_.push_back({c, id, {}});
+        if (SDL_GameController* c = SDL_GameControllerOpen(i)) pads_.push_back({c, id});
     }
 }
 
-std::vector<int> TGamepads::Poll(std::int64_t nowMs) {
-    std::vector<int> keys;
-    if (!started_) return keys;
-    const bool often = !pads_.empty() || testFile_ != nullptr;
-    if (often ? nowMs < lastPoll_ + PollGapMs : nowMs < nextPoll_) return keys;
-    lastPoll_ = nowMs;
+std::vector<TPadReading> TGamepads::Read(bool) {
+    std::vector<TPadReading> readings;
+    if (!started_) return readings;
     if (testFile_ != nullptr) RunTestCommand();
 
     // Reads the controllers' state and looks for devices plugged in or out.
@@ -98,12 +77,9 @@ std::vector<int> TGamepads::Poll(std::int64_t nowMs) {
         s.Back = button(SDL_CONTROLLER_BUTTON_BACK);
         s.StickX = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
         s.StickY = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY);
-        const std::vector<int> pressed = p.Keys.Sample(s, nowMs);
-        keys.insert(keys.end(), pressed.begin(), pressed.end());
+        readings.push_back({static_cast<std::int32_t>(p.Id), s});
     }
-    const bool fast = !pads_.empty() || testFile_ != nullptr;
-    nextPoll_ = nowMs + (fast ? PollWithPadMs : PollWithoutPadMs);
-    return keys;
+    return readings;
 }
 
 void TGamepads::DetachVirtual() {

@@ -2,6 +2,6 @@
 // window until the window closes.
 #include "platform/sdl/Application.h"
 
-int main() {
-    return mirelvon::platform::RunApplication();
+int main(int argc, char** argv) {
+    return mirelvon::platform::RunApplication(argc, argv);
 }

@@ -3,8 +3,6 @@
 // from Xlib's I/O error handler when the connection to the X server is lost.
 #include "platform/sdl/WaysOut.h"
 
-#include "game/Form_Game.h"
-
 #include <SDL.h>
 #include <X11/Xlib.h>
 
@@ -37,37 +35,25 @@ void OnHangup(int) {
 
 // --- the save at a lost display ------------------------------------------------
 
-std::atomic<TForm_Game*> armedForm{nullptr};
+std::function<void()>* armedSave = nullptr;
 std::atomic<bool> saveTaken{false};
 std::atomic<bool> saveDone{false};
+std::atomic<bool> displayLost{false};
 pid_t ownerPid = 0;
 pthread_t mainThread;
 XIOErrorHandler previousIoHandler = nullptr;
-
-// Takes the one save there is; false when it was taken already or nothing is
-// armed.
-TForm_Game* TakeSave() {
-    TForm_Game* form = armedForm.load();
-    if (form == nullptr || saveTaken.exchange(true)) return nullptr;
-    return form;
-}
 
 int OnDisplayLost(Display* display) {
     // A message box runs in a child process of the game with its own copy
     // of everything: only the game itself saves.
     if (::getpid() == ownerPid) {
         if (pthread_equal(pthread_self(), mainThread)) {
-            if (TForm_Game* form = TakeSave()) {
+            displayLost = true;
+            if (armedSave != nullptr && !saveTaken.exchange(true)) {
                 std::fprintf(stderr, "Mirelvon: the connection to the display was lost; "
                                      "the settings are saved before the game ends.\n");
-                try {
-                    form->FormDestroy();
-                } catch (const std::exception& e) {
-                    std::fprintf(stderr, "Mirelvon: %s\n", e.what());
-                } catch (...) {
-                    std::fprintf(stderr, "Mirelvon: the settings could not be saved.\n");
-                }
                 std::fflush(stderr);
+                (*armedSave)(); // reports its own errors
                 saveDone = true;
             }
         } else {
@@ -122,30 +108,24 @@ void THangupWatch::Watch() {
     }
 }
 
-TExitSave::TExitSave(TForm_Game& form) {
+TExitSave::TExitSave(std::function<void()> save) {
     ownerPid = ::getpid();
     mainThread = pthread_self();
     saveTaken = false;
     saveDone = false;
-    armedForm = &form;
+    displayLost = false;
+    armedSave = new std::function<void()>(std::move(save));
     previousIoHandler = XSetIOErrorHandler(OnDisplayLost);
 }
 
 TExitSave::~TExitSave() {
-    // The form goes next: nothing may save it any more.
-    armedForm = nullptr;
+    // The session goes next: nothing may save it any more.
+    delete armedSave;
+    armedSave = nullptr;
 }
 
-void TExitSave::Save() {
-    TForm_Game* form = TakeSave();
-    if (form == nullptr) return;
-    try {
-        form->FormDestroy();
-    } catch (...) {
-        saveDone = true;
-        throw;
-    }
-    saveDone = true;
+bool TExitSave::DisplayLost() {
+    return displayLost;
 }
 
 } // namespace mirelvon::platform

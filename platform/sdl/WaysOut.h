@@ -4,11 +4,8 @@
 // X server (the server ended, or another client destroyed the window).
 #pragma once
 
+#include <functional>
 #include <thread>
-
-namespace mirelvon {
-class TForm_Game;
-}
 
 namespace mirelvon::platform {
 
@@ -29,20 +26,20 @@ class THangupWatch {
     std::thread thread_;
 };
 
-// The save on the way out, run once, whichever way out comes first. While it
-// lives, losing the connection to the X server (after which Xlib ends the
-// program from its I/O error handler) still saves the form's settings. Made
-// once the form has read the settings; gone before the form.
+// While it lives, losing the connection to the X server (after which Xlib
+// ends the program from its I/O error handler) still runs `save` (the
+// session's save-once) before the program ends. Made once the settings are
+// read; gone before the session.
 class TExitSave {
   public:
-    explicit TExitSave(TForm_Game& form);
+    explicit TExitSave(std::function<void()> save);
     ~TExitSave();
     TExitSave(const TExitSave&) = delete;
     TExitSave& operator=(const TExitSave&) = delete;
 
-    // The save of the normal way out: FormDestroy, unless a save already
-    // ran. Raises what FormDestroy raises.
-    void Save();
+    // Whether the display is gone: errors are then written to the error
+    // stream alone, as no message box can show.
+    static bool DisplayLost();
 };
 
 } // namespace mirelvon::platform

@@ -1,32 +1,24 @@
 // Uploading the changed parts of the library's frame and presenting it.
-#include "platform/sdl/FormRenderer.h"
+#include "platform/sdl/FramePresenter.h"
 
 #include <stdexcept>
 #include <string>
 
 namespace mirelvon::platform {
 
-TFormRenderer::TFormRenderer(SDL_Renderer* renderer, const TGlyphCache& glyphs)
-    : renderer_(renderer), painter_(glyphs) {}
-
-TFormRenderer::~TFormRenderer() {
+TFramePresenter::~TFramePresenter() {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
 }
 
-void TFormRenderer::SetPlacement(const SDL_Rect& placement) {
-    if (placement.x == placement_.x && placement.y == placement_.y && placement.w == placement_.w &&
-        placement.h == placement_.h)
-        return;
-    placement_ = placement;
-    placementChanged_ = true;
-}
-
-void TFormRenderer::Update(TForm_Game& form, bool exposed) {
-    exposed = exposed || placementChanged_;
-    const std::vector<TRect> painted = painter_.Update(form);
-    const TFrame& frame = painter_.Frame();
+void TFramePresenter::Present(const TFrame& frame, const std::vector<TRect>& changed, bool all,
+                              const SDL_Rect& placement) {
     if (frame.Width <= 0 || frame.Height <= 0) return;
-    bool uploadAll = false;
+    if (placement.x != placement_.x || placement.y != placement_.y || placement.w != placement_.w ||
+        placement.h != placement_.h) {
+        placement_ = placement;
+        all = true; // the border around the frame is to be drawn
+    }
+    bool uploadAll = all;
     if (texture_ == nullptr || textureWidth_ != frame.Width || textureHeight_ != frame.Height) {
         if (texture_ != nullptr) SDL_DestroyTexture(texture_);
         // 0x00RRGGBB words: the frame's own layout, copied row by row.
@@ -43,7 +35,7 @@ void TFormRenderer::Update(TForm_Game& form, bool exposed) {
     if (uploadAll) {
         SDL_UpdateTexture(texture_, nullptr, frame.Pixels.data(), pitch);
     } else {
-        for (const TRect& r : painted) {
+        for (const TRect& r : changed) {
             const SDL_Rect box{r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top};
             SDL_UpdateTexture(texture_, &box,
                               frame.Pixels.data() + static_cast<std::size_t>(r.Top) * frame.Width +
@@ -51,11 +43,9 @@ void TFormRenderer::Update(TForm_Game& form, bool exposed) {
                               pitch);
         }
     }
-    if (painted.empty() && !uploadAll && !exposed) return;
-    if (exposed) {
+    if (all) {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0xFF);
         SDL_RenderClear(renderer_);
-        placementChanged_ = false;
     }
     SDL_RenderCopy(renderer_, texture_, nullptr, placement_.w > 0 ? &placement_ : nullptr);
     SDL_RenderPresent(renderer_);

@@ -1,0 +1,173 @@
+// The program's life, the same for every front end.
+#include "session/Session.h"
+
+#include "records/WindowSettings.h"
+
+#include <exception>
+
+namespace mirelvon {
+
+TSession::TSession(const TSessionParts& parts)
+    : parts_(parts), glyphs_(std::make_unique<TGlyphCache>(*parts.Glyphs)),
+      painter_(std::make_unique<TFormPainter>(*glyphs_)), random_(parts.Seed),
+      policy_(TWindowSettings{}), pads_(parts.Pads) {
+    form_ = std::make_unique<TForm_Game>(*parts_.Clock, random_, *glyphs_, *parts_.Store,
+                                         parts_.ExeDir);
+}
+
+TSession::~TSession() = default;
+
+bool TSession::Guarded(const std::function<void()>& work) {
+    try {
+        work();
+        return true;
+    } catch (const std::exception& e) {
+        parts_.FrontEnd->ShowError(e.what());
+    } catch (...) {
+        parts_.FrontEnd->ShowError("An unknown error occurred.");
+    }
+    return false;
+}
+
+TSize TSession::Picture() const {
+    return {form_->ClientWidth, form_->ClientHeight};
+}
+
+TBox TSession::Placement(TSize clientArea) const {
+    return TWindowPolicy::Placement(Picture(), clientArea);
+}
+
+bool TSession::Start() {
+    IFrontEnd& fe = *parts_.FrontEnd;
+    // The settings are read first; a file that could not be read is
+    // reported and the game goes on with the defaults.
+    std::string notice;
+    if (!Guarded([&] { notice = form_->FormCreate(); })) return false;
+    started_ = true;
+    if (!notice.empty()) fe.ShowError(notice);
+    policy_ = TWindowPolicy(WindowSettings);
+
+    // Not resizable, placed by the system at its final size; shown once the
+    // first frame is drawn.
+    if (!Guarded([&] {
+            fe.OpenWindow(form_->Caption.empty() ? GameTitle : form_->Caption, Picture());
+            const TScreenFacts screen = fe.Screen();
+            sized_ = Picture();
+            fe.SetWindowScale(sized_, policy_.StartScale(sized_, screen));
+        }))
+        return false;
+
+    Guarded([&] { form_->FormShow(); });
+    if (policy_.FullscreenAtStart()) policy_.SetFullscreen(fe.SetFullscreen(true));
+    Paint();
+    fe.ShowWindow();
+    return true;
+}
+
+void TSession::Paint() {
+    IFrontEnd& fe = *parts_.FrontEnd;
+    const bool ok = Guarded([&] {
+        // The form's size changes only with ResetFieldSize.
+        if (Picture() != sized_) {
+            sized_ = Picture();
+            if (!policy_.Fullscreen()) fe.SetWindowScale(sized_, policy_.Scale());
+            exposeAll_ = true;
+        }
+        const std::vector<TRect> changed = painter_->Update(*form_);
+        if (changed.empty() && !exposeAll_) return;
+        const bool all = exposeAll_;
+        exposeAll_ = false;
+        fe.Present(painter_->Frame(), changed, all);
+    });
+    if (!ok) {
+        painter_->Invalidate(); // everything again next time
+        exposeAll_ = true;
+    }
+}
+
+TSession::TStep TSession::Step() {
+    TStep step;
+    const std::int64_t now = parts_.Clock->NowMs();
+    for (const int key : pads_.Poll(now)) {
+        if (closing_) break;
+        Key(key);
+    }
+    if (!closing_) {
+        Guarded([&] {
+            bool done = false;
+            form_->AppIdle(done);
+        });
+        if (form_->CloseRequested) closing_ = true;
+    }
+    if (closing_) {
+        step.Quit = true;
+        return step;
+    }
+    Paint();
+    std::int64_t wait = -1;
+    Guarded([&] { wait = form_->IdleWaitMs(); });
+    step.WaitMs = pads_.Wait(wait, parts_.Clock->NowMs());
+    return step;
+}
+
+void TSession::Key(int virtualKey) {
+    if (closing_) return;
+    switch (virtualKey) {
+    case vkReturn:
+    case vkEscape:
+    case vkLeft:
+    case vkUp:
+    case vkRight:
+    case vkDown:
+        break;
+    default:
+        return; // none of the game's business
+    }
+    if (!Guarded([&] { form_->FormKeyDown(virtualKey); })) exposeAll_ = true;
+    if (form_->CloseRequested) closing_ = true;
+}
+
+void TSession::WindowKey(TWindowKey key) {
+    IFrontEnd& fe = *parts_.FrontEnd;
+    Guarded([&] {
+        switch (key) {
+        case TWindowKey::Fullscreen: {
+            const bool wanted = !policy_.Fullscreen();
+            if (!fe.SetFullscreen(wanted)) return;
+            policy_.SetFullscreen(wanted);
+            // Without a window manager nobody gives the window its size back.
+            if (!wanted) fe.SetWindowScale(sized_, policy_.Scale());
+            break;
+        }
+        case TWindowKey::Larger:
+        case TWindowKey::Smaller: {
+            const std::int32_t next =
+                policy_.StepScale(key == TWindowKey::Larger ? 1 : -1, sized_, fe.Screen());
+            if (next > 0) fe.SetWindowScale(sized_, next);
+            break;
+        }
+        case TWindowKey::NotTheWindows:
+            return;
+        }
+        exposeAll_ = true;
+        // Kept current for a save on any way out.
+        WindowSettings = policy_.Settings();
+    });
+}
+
+bool TSession::SaveOnce() {
+    if (!started_) return true; // nothing was read, so nothing is written
+    if (saved_) return !saveFailed_;
+    saved_ = true;
+    WindowSettings = policy_.Settings();
+    saveFailed_ = !Guarded([&] { form_->FormDestroy(); });
+    return !saveFailed_;
+}
+
+int TSession::Finish() {
+    closing_ = true;
+    Guarded([&] { parts_.FrontEnd->HideWindow(); });
+    return SaveOnce() ? 0 : 1;
+}
+
+} // namespace mirelvon
