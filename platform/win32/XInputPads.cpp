@@ -30,11 +30,16 @@ TXInputPads::TXInputPads() {
     }
     wchar_t path[MAX_PATH];
     const DWORD n = GetEnvironmentVariableW(L"MIRELVON_TEST_PAD", path, MAX_PATH);
-    if (n > 0 && n < MAX_PATH) testFile_ = _wfopen(path, L"rb");
+    if (n > 0 && n < MAX_PATH) {
+        // Read as it grows; the test writes to it meanwhile.
+        HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) testFile_ = file;
+    }
 }
 
 TXInputPads::~TXInputPads() {
-    if (testFile_ != nullptr) std::fclose(testFile_);
+    if (testFile_ != nullptr) CloseHandle(testFile_);
 }
 
 bool TXInputPads::Attached() const {
@@ -71,11 +76,9 @@ std::vector<TPadReading> TXInputPads::Read(bool lookForNew) {
 void TXInputPads::RunTestCommand() {
     char buffer[256];
     while (testLine_.find('\n') == std::string::npos) {
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer, testFile_);
-        if (n == 0) {
-            std::clearerr(testFile_); // the file may grow later
-            break;
-        }
+        DWORD n = 0;
+        if (ReadFile(testFile_, buffer, sizeof buffer, &n, nullptr) == FALSE || n == 0)
+            break; // the file may grow later
         testLine_.append(buffer, n);
     }
     const std::size_t end = testLine_.find('\n');

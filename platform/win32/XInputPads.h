@@ -15,7 +15,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -39,7 +38,7 @@ class TXInputPads final : public IPadSource {
 
     TGetState getState_ = nullptr;
     std::array<bool, 4> connected_{};
-    std::FILE* testFile_ = nullptr;
+    void* testFile_ = nullptr; // the hook's file, a HANDLE
     std::string testLine_;
     TVirtualPad virtual_;
 };
