@@ -22,22 +22,26 @@ struct TPoint {
     friend bool operator==(const TPoint&, const TPoint&) = default;
 };
 
-// Game states.
-constexpr std::int32_t gsNone = 0; // before the title is first entered
-constexpr std::int32_t gsTitle = 1;
-constexpr std::int32_t gsPlaying = 2;
-constexpr std::int32_t gsCleared = 3;
-constexpr std::int32_t gsFailed = 4;
-constexpr std::int32_t gsAllCleared = 5;
-constexpr std::int32_t gsNameEntry = 6;
+// Game states. A switch over them that leaves one out is a compiler warning.
+enum TGameState : std::int32_t {
+    gsNone = 0, // before the title is first entered
+    gsTitle = 1,
+    gsPlaying = 2,
+    gsCleared = 3,
+    gsFailed = 4,
+    gsAllCleared = 5,
+    gsNameEntry = 6,
+};
 
-// Layout modes. Code 3 ("Bitmap") is never selected; it only turns up in
-// ranking entries read from the settings file.
-constexpr std::int32_t mdNormal = 0;
-constexpr std::int32_t mdCross = 1;
-constexpr std::int32_t mdMaze = 2;
-constexpr std::int32_t mdBitmap = 3;
-constexpr std::int32_t mdRandom = 4;
+// Layout modes, by the codes the ranking keeps. Code 3 ("Bitmap") is never
+// selected; it only turns up in ranking entries read from the settings file.
+enum TMode : std::int32_t {
+    mdNormal = 0,
+    mdCross = 1,
+    mdMaze = 2,
+    mdBitmap = 3,
+    mdRandom = 4,
+};
 
 // The name of a mode code; the empty string for any other code.
 std::string ModeName(std::int32_t code);

@@ -90,7 +90,7 @@ std::string TForm_Game::FormCreate() {
     Score = 0;
     RestTime = 0; // the settings are only read at the end
 
-    Caption = "Mirelvon for Windows";
+    Caption = GameTitle;
     ResetFieldSize();
 
     Pnl_Head.Caption.clear();
@@ -157,7 +157,7 @@ void TForm_Game::FormKeyDown(int key) {
     case gsNameEntry:
         NameEntryKey(key);
         break;
-    default:
+    case gsNone:
         break; // before the title is first shown
     }
 }

@@ -17,6 +17,9 @@
 
 namespace mirelvon {
 
+// The game's name as its window and its title screen show it.
+constexpr const char* GameTitle = "Mirelvon for Windows";
+
 // The header strip above the playfield.
 constexpr std::int32_t HeadHeight = 41;
 constexpr std::int32_t RankPanelWidth = 200;
@@ -32,9 +35,9 @@ class TForm_Game {
                std::string exeDir = {});
 
     // --- game fields -------------------------------------------------------
-    std::int32_t GameState = gsNone;
+    TGameState GameState = gsNone;
     std::int32_t Stage = 1;
-    std::int32_t Mode = mdNormal;
+    TMode Mode = mdNormal;
     std::int32_t Score = 0;
     std::int32_t RestTime = 0;
     std::int64_t LastTick = 0;
@@ -142,7 +145,7 @@ class TForm_Game {
     void FinishStartPhase();
     // Enters the state after a goal, adds the stage's worth to the score and
     // notes the stage as cleared; returns the score before.
-    std::int32_t ScoreClearedStage(std::int32_t state);
+    std::int32_t ScoreClearedStage(TGameState state);
 
     IClock& clock_;
     IRandom& random_;

@@ -141,7 +141,7 @@ std::string ScoreChange(std::int32_t old, std::int32_t now) {
 }
 } // namespace
 
-std::int32_t TForm_Game::ScoreClearedStage(std::int32_t state) {
+std::int32_t TForm_Game::ScoreClearedStage(TGameState state) {
     GameState = state;
     const std::int32_t old = Score;
     Score = CheckedAdd(old, StageWorth(RestTime, Stage));

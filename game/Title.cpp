@@ -22,9 +22,9 @@ void TForm_Game::GoTitle() {
 }
 
 void TForm_Game::ShowTitleMessage() {
-    ShowMessageLines({"Mirelvon for Windows", "     Mode = " + ModeName(Mode), "",
-                      "Start       - Return", "ModeSelect  - \u2191,\u2193",
-                      "StageSelect - \u2190,\u2192", "Close       - ESC"});
+    ShowMessageLines({GameTitle, "     Mode = " + ModeName(Mode), "", "Start       - Return",
+                      "ModeSelect  - \u2191,\u2193", "StageSelect - \u2190,\u2192",
+                      "Close       - ESC"});
 }
 
 void TForm_Game::TitleKey(int key) {
@@ -46,15 +46,16 @@ void TForm_Game::TitleKey(int key) {
         ShowStage();
         break;
     case vkUp:
-        --Mode;
-        if (Mode == mdBitmap) --Mode;
-        if (Mode < 0) Mode = mdRandom;
+        // Bitmap is skipped: no stage is ever drawn from a picture.
+        Mode = Mode == mdNormal   ? mdRandom
+               : Mode == mdRandom ? mdMaze
+                                  : static_cast<TMode>(Mode - 1);
         ShowTitleMessage();
         break;
     case vkDown:
-        ++Mode;
-        if (Mode == mdBitmap) ++Mode;
-        if (Mode > mdRandom) Mode = mdNormal;
+        Mode = Mode == mdRandom ? mdNormal
+               : Mode == mdMaze ? mdRandom
+                                : static_cast<TMode>(Mode + 1);
         ShowTitleMessage();
         break;
     default:

@@ -27,10 +27,6 @@
 
 namespace mirelvon {
 
-// The window's title (the form gives the same caption) and the title of
-// every error box.
-constexpr const char* GameTitle = "Mirelvon for Windows";
-
 // What the session asks of a front end.
 class IFrontEnd {
   public:

@@ -29,7 +29,7 @@ TEST(Soak, RandomKeysOverEveryModeAndStageKeepTheGameSound) {
     FixedPitchMeasurer measurer;
     TMemorySettingsStore store;
     int stageStarts = 0, overflows = 0, games = 0;
-    const std::int32_t modes[] = {mdNormal, mdCross, mdMaze, mdRandom};
+    const TMode modes[] = {mdNormal, mdCross, mdMaze, mdRandom};
 
     while (stageStarts < StageStartsWanted) {
         ++games;

@@ -206,7 +206,7 @@ TEST(Layouts, BuildsThatCannotBeMadeSayWhyAndDrawNothing) {
         return true;
     };
     // Modes without a layout (3 is "Bitmap", never selected).
-    for (std::int32_t mode : {mdBitmap, -1, 5, 99}) {
+    for (std::int32_t mode : {std::int32_t{mdBitmap}, -1, 5, 99}) {
         TPlayfield f(FieldWidth, FieldHeight);
         f.FillRect(0, 0, FieldWidth, FieldHeight, clBlack);
         ScriptedRandom random;

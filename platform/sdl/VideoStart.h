@@ -17,4 +17,13 @@ class ENoDisplay : public std::runtime_error {
 // then raises ENoDisplay.
 void StartVideo();
 
+// SDL's parts the game started, shut down when it ends.
+struct TSdlLibraries {
+    bool Video = false, Ttf = false;
+    ~TSdlLibraries();
+};
+
+// Before the window: SDL's hints, the video (with its retries), the fonts.
+void StartSdl(TSdlLibraries& sdl);
+
 } // namespace mirelvon::platform

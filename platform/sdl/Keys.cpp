@@ -1,0 +1,53 @@
+// SDL's keys as virtual-key codes.
+#include "platform/sdl/Keys.h"
+
+#include "core/Types.h"
+#include "session/WindowPolicy.h"
+
+namespace mirelvon::platform {
+
+// The key's virtual-key code: the game's keys, and the window's own keys
+// under Windows' codes (session/WindowPolicy.h); 0 for any other. The
+// keypad's arrows count as arrows while Num Lock is off.
+int VirtualKey(const SDL_Keysym& key) {
+    const bool numLock = (key.mod & KMOD_NUM) != 0;
+    switch (key.sym) {
+    case SDLK_RETURN:
+    case SDLK_RETURN2:
+    case SDLK_KP_ENTER:
+        return vkReturn;
+    case SDLK_ESCAPE:
+        return vkEscape;
+    case SDLK_LEFT:
+        return vkLeft;
+    case SDLK_UP:
+        return vkUp;
+    case SDLK_RIGHT:
+        return vkRight;
+    case SDLK_DOWN:
+        return vkDown;
+    case SDLK_KP_4:
+        return numLock ? 0 : vkLeft;
+    case SDLK_KP_8:
+        return numLock ? 0 : vkUp;
+    case SDLK_KP_6:
+        return numLock ? 0 : vkRight;
+    case SDLK_KP_2:
+        return numLock ? 0 : vkDown;
+    case SDLK_F11:
+        return vkF11;
+    case SDLK_PLUS:
+    case SDLK_EQUALS:
+        return vkOemPlus;
+    case SDLK_KP_PLUS:
+        return vkAdd;
+    case SDLK_MINUS:
+        return vkOemMinus;
+    case SDLK_KP_MINUS:
+        return vkSubtract;
+    default:
+        return 0;
+    }
+}
+
+} // namespace mirelvon::platform
