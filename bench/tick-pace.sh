@@ -61,7 +61,7 @@ C
 cc -shared -fPIC -O2 -o "$work/present.so" "$work/present.c" -ldl
 
 echo "making a Wine prefix for the run"
-DISPLAY= "$loader" wineboot -i </dev/null >/dev/null 2>&1
+DISPLAY='' "$loader" wineboot -i </dev/null >/dev/null 2>&1
 "$server" -w
 "$loader" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ ゴシック' /t REG_SZ \
   /d IPAGothic /f </dev/null >/dev/null 2>&1

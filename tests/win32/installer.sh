@@ -14,7 +14,7 @@ prefix=$(realpath -m "${2:-$(dirname "$setup")/wine-installer-prefix}")
 version=$(basename "$setup" | sed -n 's/^Mirelvon-\(.*\)-setup-x64\.exe$/\1/p')
 [ -n "$version" ] || { echo "not an x64 installer's name: $setup"; exit 2; }
 bin=$setup # harness.sh wants a program; this test starts its own
-# shellcheck source=../window/harness.sh
+# shellcheck source=tests/window/harness.sh
 . "$(dirname "$0")/../window/harness.sh"
 command -v wine >/dev/null || { echo "missing tool: wine (./test --cross installs it)"; exit 1; }
 
@@ -29,13 +29,16 @@ trap '"$server" -k 2>/dev/null; cleanup' EXIT
 if [ ! -f "$prefix/system.reg" ]; then
   echo "note - making the Wine prefix $prefix (once)"
   mkdir -p "$prefix"
-  DISPLAY= "$loader" wineboot -i </dev/null >/dev/null 2>&1
-  DISPLAY= "$server" -w
+  DISPLAY='' "$loader" wineboot -i </dev/null >/dev/null 2>&1
+  DISPLAY='' "$server" -w
 fi
 start_xvfb 96
 
 key_path='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Mirelvon'
-user=$(ls "$prefix/drive_c/users" | grep -vx Public | head -n1)
+user=""
+for u in "$prefix"/drive_c/users/*; do
+  [ "${u##*/}" = Public ] || user=${u##*/}
+done
 home="$prefix/drive_c/users/$user"
 dir="$home/AppData/Local/Programs/Mirelvon"
 windir="C:\\users\\$user\\AppData\\Local\\Programs\\Mirelvon"

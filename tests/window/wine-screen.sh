@@ -14,7 +14,7 @@ set -uo pipefail
 exe=$(realpath "${1:?usage: wine-screen.sh path/to/mirelvon.exe PREFIX-FOLDER}")
 prefix=$(realpath -m "${2:?usage: wine-screen.sh path/to/mirelvon.exe PREFIX-FOLDER}")
 bin=$exe
-# shellcheck source=harness.sh
+# shellcheck source=tests/window/harness.sh
 . "$(dirname "$0")/harness.sh"
 for tool in wine python3; do
   command -v "$tool" >/dev/null || { echo "missing tool: $tool (./test --cross installs it)"; exit 1; }
@@ -45,8 +45,8 @@ mkdir -p "$(dirname "$prefix")"
   flock 9
   if [ ! -f "$prefix/system.reg" ]; then
     echo "note - making the Wine prefix $prefix (once)"
-    DISPLAY= "$loader" wineboot -i </dev/null >/dev/null 2>&1
-    DISPLAY= "$server" -w
+    DISPLAY='' "$loader" wineboot -i </dev/null >/dev/null 2>&1
+    DISPLAY='' "$server" -w
   fi
 ) 9>"$prefix.lock"
 "$loader" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ ゴシック' /t REG_SZ \
