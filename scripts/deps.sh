@@ -17,6 +17,9 @@ MIRELVON_CROSS_PACKAGES=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   wine wine64 wine32:i386
   # the Windows window tests click the close box through the X protocol
   python3
+  # the Windows program's icon (icotool) and its resources read back
+  # (wrestool); the installer (makensis)
+  icoutils nsis
   # the Debian package's checks: Debian's policy and the program's hardening
   lintian devscripts)
 
