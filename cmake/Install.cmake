@@ -1,9 +1,10 @@
 # Installing the game like any other on the system: the program where the
 # system keeps games (/usr/games on Debian), its desktop entry, icons in the
-# hicolor theme, AppStream metainfo with a screenshot, a manual page, the
+# hicolor theme, AppStream metainfo with screenshots, a manual page, the
 # licence, and the marker that tells the program it is an installed copy
 # (its settings then live in the player's own folder). Then the Debian
-# package CPack makes from the same rules.
+# package CPack makes from the same rules, with the Debian copyright file
+# and changelog in place of the licence (those two are the package's alone).
 include(GNUInstallDirs)
 
 set(MIRELVON_APP_ID "org.mirelvon.Mirelvon")
@@ -34,6 +35,8 @@ mirelvon_full_path(mirelvon_full_bindir ${MIRELVON_INSTALL_BINDIR})
 mirelvon_full_path(mirelvon_full_datadir ${MIRELVON_INSTALL_DATADIR})
 file(RELATIVE_PATH mirelvon_marker_from_bin ${mirelvon_full_bindir}
      ${mirelvon_full_datadir}/installed)
+# The manual page names the marker where this build installs it.
+set(MIRELVON_MARKER_PATH ${mirelvon_full_datadir}/installed)
 target_compile_definitions(mirelvon PRIVATE
                            MIRELVON_INSTALLED_MARKER="${mirelvon_marker_from_bin}")
 
@@ -41,18 +44,23 @@ target_compile_definitions(mirelvon PRIVATE
 # use the reserved name mirelvon.invalid until whoever publishes it sets them.
 set(MIRELVON_PACKAGE_MAINTAINER "Mirelvon team <packages@mirelvon.invalid>"
     CACHE STRING "Maintainer named in the Debian package and its changelog")
-# AppStream wants screenshots as web addresses; the picture itself is in the
-# repository (packaging/screenshots/title.png, taken by the install test) and
-# in the installed data folder. Set this to where it is published.
+# The game's web address: the copyright file's Source, and where the
+# screenshots are published (AppStream wants them as web addresses; the
+# pictures themselves are in packaging/screenshots/, taken by the install
+# test).
 set(MIRELVON_WEB_URL "https://mirelvon.invalid"
-    CACHE STRING "Where the game's screenshots are published (AppStream metainfo)")
-set(MIRELVON_SCREENSHOT_URL ${MIRELVON_WEB_URL}/screenshots/title.png)
+    CACHE STRING "The game's web address: its source and its screenshots (AppStream metainfo)")
+
+# The release date, the metainfo's releases and the Debian changelog, all
+# from packaging/releases.txt.
+include(${CMAKE_SOURCE_DIR}/cmake/Releases.cmake)
 
 # --- files generated from the sources ---------------------------------------
 set(mirelvon_gen ${CMAKE_BINARY_DIR}/packaging)
 configure_file(${MIRELVON_PACKAGING_DIR}/linux/${MIRELVON_APP_ID}.metainfo.xml.in
                ${mirelvon_gen}/${MIRELVON_APP_ID}.metainfo.xml @ONLY)
-configure_file(${MIRELVON_PACKAGING_DIR}/linux/changelog.in ${mirelvon_gen}/changelog @ONLY)
+file(CONFIGURE OUTPUT ${mirelvon_gen}/changelog CONTENT "@MIRELVON_DEBIAN_CHANGELOG@" @ONLY)
+configure_file(${MIRELVON_PACKAGING_DIR}/linux/copyright.in ${mirelvon_gen}/copyright @ONLY)
 configure_file(${MIRELVON_PACKAGING_DIR}/linux/mirelvon.6.in ${mirelvon_gen}/mirelvon.6 @ONLY)
 # Manual pages and the changelog are kept compressed, as Debian wants them:
 # at the highest level and without a time stamp, so builds are repeatable.
@@ -71,18 +79,17 @@ install(FILES ${mirelvon_gen}/${MIRELVON_APP_ID}.metainfo.xml
 install(FILES ${MIRELVON_PACKAGING_DIR}/icons/mirelvon.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME ${MIRELVON_APP_ID}.svg)
-foreach(px 16 32 48 64 128 256)
+foreach(px 16 24 32 48 64 128 256)
   install(FILES ${MIRELVON_PACKAGING_DIR}/icons/mirelvon-${px}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${px}x${px}/apps
           RENAME ${MIRELVON_APP_ID}.png)
 endforeach()
-install(FILES ${MIRELVON_PACKAGING_DIR}/linux/installed
-              ${MIRELVON_PACKAGING_DIR}/screenshots/title.png
-        DESTINATION ${MIRELVON_INSTALL_DATADIR})
+install(FILES ${MIRELVON_PACKAGING_DIR}/linux/installed DESTINATION ${MIRELVON_INSTALL_DATADIR})
 install(FILES ${mirelvon_gen}/mirelvon.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-# Debian's place for a package's documents is named after the package.
-install(FILES ${MIRELVON_PACKAGING_DIR}/linux/copyright ${mirelvon_gen}/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/mirelvon)
+# The licence goes with every copy of the program. The documents' folder is
+# named after the program, as Debian names it after the package.
+set(mirelvon_docdir ${CMAKE_INSTALL_DATADIR}/doc/mirelvon)
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${mirelvon_docdir})
 
 # --- the Debian package ---------------------------------------------------------
 set(CPACK_GENERATOR DEB)
@@ -110,4 +117,13 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-ipafont-gothic)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The package's own documents, put into the staged tree just before the .deb
+# is made (cmake/DebianPackage.cmake): the copyright file in Debian's format
+# takes the place of the licence, and the changelog joins it. The program
+# loses the sections Debian's strip removes too.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/DebianPackage.cmake)
+set(CPACK_MIRELVON_DOCDIR ${mirelvon_docdir})
+set(CPACK_MIRELVON_PROGRAM ${MIRELVON_INSTALL_BINDIR}/mirelvon)
+set(CPACK_MIRELVON_DEBIAN_DOCS ${mirelvon_gen}/copyright ${mirelvon_gen}/changelog.gz)
+set(CPACK_MIRELVON_STRIP ${CMAKE_STRIP})
 include(CPack)

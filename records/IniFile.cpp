@@ -90,8 +90,19 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view text) {
     return ParseDecimal(text);
 }
 
-TIniDocument::TLine TIniDocument::MakeLine(std::string_view text, std::string_view eol,
-                                           bool first) {
+std::string_view TIniDocument::EolText(TEol eol) {
+    switch (eol) {
+    case TEol::Lf:
+        return "\n";
+    case TEol::CrLf:
+        return "\r\n";
+    case TEol::None:
+        break;
+    }
+    return {};
+}
+
+TIniDocument::TLine TIniDocument::MakeLine(std::string_view text, TEol eol, bool first) {
     TLine line;
     line.Text = text;
     line.Eol = eol;
@@ -102,11 +113,15 @@ TIniDocument::TLine TIniDocument::MakeLine(std::string_view text, std::string_vi
     const std::size_t lead = s.find_first_not_of(" \t\r\v\f");
     if (lead == std::string_view::npos) return line;
     s.remove_prefix(lead);
+    const auto setName = [&](std::string_view name) {
+        line.NameAt = static_cast<std::uint32_t>(name.data() - text.data());
+        line.NameSize = static_cast<std::uint32_t>(name.size());
+    };
     if (s.front() == '[') {
         const std::size_t close = s.find(']');
         if (close != std::string_view::npos) {
             line.Kind = TKind::Section;
-            line.Name = TrimBlanks(s.substr(1, close - 1));
+            setName(TrimBlanks(s.substr(1, close - 1)));
         }
         return line;
     }
@@ -116,34 +131,110 @@ TIniDocument::TLine TIniDocument::MakeLine(std::string_view text, std::string_vi
     const std::string_view key = TrimBlanks(s.substr(0, eq));
     if (key.empty()) return line;
     line.Kind = TKind::Key;
-    line.Name = key;
-    line.Value = static_cast<std::size_t>(s.data() - text.data()) + eq + 1;
+    setName(key);
+    line.Value =
+        static_cast<std::uint32_t>(static_cast<std::size_t>(s.data() - text.data()) + eq + 1);
     return line;
 }
 
-TIniDocument::TLine TIniDocument::NewLine(std::string text, std::string_view eol) {
+TIniDocument::TLine TIniDocument::NewLine(std::string text, TEol eol) {
     added_.push_back(std::move(text));
     return MakeLine(added_.back(), eol, false);
 }
 
+bool TIniDocument::EndsBlank(const TLine& line) {
+    const std::size_t lf = line.Text.rfind('\n');
+    return TrimBlanks(lf == std::string_view::npos ? line.Text : line.Text.substr(lf + 1)).empty();
+}
+
+bool TIniDocument::AllBlank(const TLine& line) {
+    return std::all_of(line.Text.begin(), line.Text.end(),
+                       [](char c) { return c == '\n' || IsBlank(c); });
+}
+
+void TIniDocument::SplitLastLine(std::size_t at) {
+    TLine& run = lines_[at];
+    const std::size_t lf = run.Text.rfind('\n');
+    if (run.Kind != TKind::Other || lf == std::string_view::npos) return;
+    TLine last = MakeLine(run.Text.substr(lf + 1), run.Eol, false);
+    std::string_view rest = run.Text.substr(0, lf);
+    TEol restEol = TEol::Lf;
+    if (!rest.empty() && rest.back() == '\r') {
+        rest.remove_suffix(1);
+        restEol = TEol::CrLf;
+    }
+    run.Text = rest;
+    run.Eol = restEol;
+    Insert(at + 1, last);
+}
+
+void TIniDocument::Insert(std::size_t at, TLine line) {
+    for (std::size_t& s : sections_)
+        if (s >= at) ++s;
+    if (line.Kind == TKind::Section)
+        sections_.insert(std::upper_bound(sections_.begin(), sections_.end(), at), at);
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), line);
+}
+
+void TIniDocument::Erase(std::size_t begin, std::size_t end) {
+    const std::size_t n = end - begin;
+    std::erase_if(sections_, [&](std::size_t s) { return s >= begin && s < end; });
+    for (std::size_t& s : sections_)
+        if (s >= end) s -= n;
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(begin),
+                 lines_.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
 TIniDocument::TIniDocument(std::string_view bytes) : source_(bytes) {
     const std::string_view all = source_;
-    // Room for the lines a save adds, so they do not move the whole vector.
-    lines_.reserve(static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n')) + 64);
     bool sawEol = false;
     std::size_t pos = 0;
+    // The run of lines the game reads nothing from that is being gathered.
+    std::size_t runBegin = 0, runEnd = 0;
+    TEol runEol = TEol::None;
+    bool inRun = false;
+    const auto endRun = [&] {
+        if (!inRun) return;
+        TLine run;
+        run.Text = all.substr(runBegin, runEnd - runBegin);
+        run.Eol = runEol;
+        lines_.push_back(run);
+        inRun = false;
+    };
     while (pos < all.size()) {
+        const std::size_t begin = pos;
+        // Empty lines, the bulk of a padded file, go straight into the run.
+        const std::size_t emptyEol = all[pos] == '\n'                   ? 1
+                                     : all.compare(pos, 2, "\r\n") == 0 ? 2
+                                                                        : 0;
+        if (emptyEol != 0 && begin != 0) {
+            const TEol eol = emptyEol == 1 ? TEol::Lf : TEol::CrLf;
+            if (!sawEol) {
+                eol_ = eol;
+                sawEol = true;
+            }
+            if (inRun && begin - runBegin > (std::size_t{1} << 30)) endRun();
+            if (!inRun) {
+                runBegin = begin;
+                inRun = true;
+            }
+            runEnd = begin;
+            runEol = eol;
+            pos += emptyEol;
+            continue;
+        }
         const std::size_t lf = all.find('\n', pos);
-        std::string_view text, eol;
+        std::string_view text;
+        TEol eol = TEol::None;
         if (lf == std::string_view::npos) {
             text = all.substr(pos);
             pos = all.size();
         } else {
             text = all.substr(pos, lf - pos);
-            eol = "\n";
+            eol = TEol::Lf;
             if (!text.empty() && text.back() == '\r') {
                 text.remove_suffix(1);
-                eol = "\r\n";
+                eol = TEol::CrLf;
             }
             pos = lf + 1;
             if (!sawEol) {
@@ -151,20 +242,35 @@ TIniDocument::TIniDocument(std::string_view bytes) : source_(bytes) {
                 sawEol = true;
             }
         }
-        lines_.push_back(MakeLine(text, eol, lines_.empty()));
+        const TLine line = MakeLine(text, eol, begin == 0);
+        if (line.Kind == TKind::Other) {
+            // Runs stay well within what a line's 32-bit offsets can say.
+            if (inRun && begin - runBegin > (std::size_t{1} << 30)) endRun();
+            if (!inRun) {
+                runBegin = begin;
+                inRun = true;
+            }
+            runEnd = begin + text.size();
+            runEol = eol;
+            continue;
+        }
+        endRun();
+        if (line.Kind == TKind::Section) sections_.push_back(lines_.size());
+        lines_.push_back(line);
     }
+    endRun();
 }
 
 std::size_t TIniDocument::FindSection(std::string_view section) const {
-    for (std::size_t i = 0; i < lines_.size(); ++i)
-        if (lines_[i].Kind == TKind::Section && SameName(lines_[i].Name, section)) return i;
+    for (const std::size_t i : sections_)
+        if (SameName(lines_[i].Name(), section)) return i;
     return lines_.size();
 }
 
 std::size_t TIniDocument::FindKey(std::size_t sectionLine, std::string_view key) const {
     for (std::size_t i = sectionLine + 1; i < lines_.size(); ++i) {
         if (lines_[i].Kind == TKind::Section) break;
-        if (lines_[i].Kind == TKind::Key && SameName(lines_[i].Name, key)) return i;
+        if (lines_[i].Kind == TKind::Key && SameName(lines_[i].Name(), key)) return i;
     }
     return lines_.size();
 }
@@ -176,7 +282,7 @@ std::optional<std::string> TIniDocument::ReadValue(std::string_view section,
     const std::size_t k = FindKey(s, key);
     if (k == lines_.size()) return std::nullopt;
     const TLine& line = lines_[k];
-    return std::string(IniValueText(std::string_view(line.Text).substr(line.Value)));
+    return std::string(IniValueText(line.Text.substr(line.Value)));
 }
 
 std::string TIniDocument::ReadString(std::string_view section, std::string_view key,
@@ -201,13 +307,12 @@ void TIniDocument::WriteString(std::string_view section, std::string_view key,
         // A new section goes to the end, after a blank line when the file
         // already holds something.
         if (!lines_.empty()) {
-            if (lines_.back().Eol.empty()) lines_.back().Eol = eol_;
-            if (!TrimBlanks(lines_.back().Text).empty())
-                lines_.push_back(MakeLine("", eol_, false));
+            if (lines_.back().Eol == TEol::None) lines_.back().Eol = eol_;
+            if (!EndsBlank(lines_.back())) lines_.push_back(MakeLine("", eol_, false));
         }
         std::string header = "[";
         header.append(section).append("]");
-        lines_.push_back(NewLine(std::move(header), eol_));
+        Insert(lines_.size(), NewLine(std::move(header), eol_));
         lines_.push_back(NewLine(std::move(text), eol_));
         return;
     }
@@ -222,9 +327,8 @@ void TIniDocument::WriteString(std::string_view section, std::string_view key,
     std::size_t after = s;
     for (std::size_t i = s + 1; i < lines_.size() && lines_[i].Kind != TKind::Section; ++i)
         if (lines_[i].Kind == TKind::Key) after = i;
-    if (lines_[after].Eol.empty()) lines_[after].Eol = eol_;
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(after + 1),
-                  NewLine(std::move(text), eol_));
+    if (lines_[after].Eol == TEol::None) lines_[after].Eol = eol_;
+    Insert(after + 1, NewLine(std::move(text), eol_));
 }
 
 void TIniDocument::WriteInteger(std::string_view section, std::string_view key,
@@ -236,7 +340,7 @@ void TIniDocument::RemoveKey(std::string_view section, std::string_view key) {
     const std::size_t s = FindSection(section);
     if (s == lines_.size()) return;
     for (std::size_t k = FindKey(s, key); k != lines_.size(); k = FindKey(s, key))
-        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(k));
+        Erase(k, k + 1);
 }
 
 void TIniDocument::RemoveSectionIfEmpty(std::string_view section) {
@@ -244,24 +348,31 @@ void TIniDocument::RemoveSectionIfEmpty(std::string_view section) {
     if (s == lines_.size()) return;
     std::size_t end = s + 1;
     for (; end < lines_.size() && lines_[end].Kind != TKind::Section; ++end)
-        if (!TrimBlanks(lines_[end].Text).empty()) return;
-    for (std::size_t i = end; i < lines_.size(); ++i)
-        if (lines_[i].Kind == TKind::Section && SameName(lines_[i].Name, section)) return;
+        if (!AllBlank(lines_[end])) return;
+    for (const std::size_t i : sections_)
+        if (i > s && SameName(lines_[i].Name(), section)) return;
     std::size_t begin = s;
-    if (end == lines_.size() && begin > 0 && TrimBlanks(lines_[begin - 1].Text).empty()) --begin;
-    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(begin),
-                 lines_.begin() + static_cast<std::ptrdiff_t>(end));
+    if (end == lines_.size() && begin > 0 && EndsBlank(lines_[begin - 1])) {
+        // Only the blank line right before the header goes, not a whole run.
+        SplitLastLine(begin - 1);
+        if (lines_[begin].Kind != TKind::Section) {
+            ++begin;
+            ++end;
+        }
+        --begin;
+    }
+    Erase(begin, end);
 }
 
 std::string TIniDocument::Text() const {
     std::size_t size = 0;
     for (const TLine& l : lines_)
-        size += l.Text.size() + l.Eol.size();
+        size += l.Text.size() + EolText(l.Eol).size();
     std::string out;
     out.reserve(size);
     for (const TLine& l : lines_) {
         out += l.Text;
-        out += l.Eol;
+        out += EolText(l.Eol);
     }
     return out;
 }

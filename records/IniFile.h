@@ -62,18 +62,32 @@ class TIniDocument {
 
   private:
     enum class TKind : std::uint8_t { Other, Section, Key };
-    // One line, as views into source_ or into a text of added_. Files of
-    // several megabytes hold hundreds of thousands of lines: keep it small.
+    enum class TEol : std::uint8_t { None, Lf, CrLf };
+    // One line, or a run of lines the game reads nothing from (comments,
+    // blank lines, garbage) kept as one: a file of 64 MiB of blank lines is
+    // then a handful of these, not tens of millions. Text points into
+    // source_ or into a text of added_. A run's Text holds the line ends
+    // between its lines; Eol is its last line's.
     struct TLine {
-        std::string_view Text; // without its line end
-        std::string_view Eol;  // "\r\n", "\n", or "" for a last line without one
-        std::string_view Name; // the section's or key's name, blanks dropped
-        std::size_t Value = 0; // for a key: where its raw value begins in Text
+        std::string_view Text;
+        std::uint32_t NameAt = 0, NameSize = 0; // the section's or key's name, blanks dropped
+        std::uint32_t Value = 0;                // for a key: where its raw value begins in Text
+        TEol Eol = TEol::None;
         TKind Kind = TKind::Other;
+        std::string_view Name() const { return Text.substr(NameAt, NameSize); }
     };
-    static TLine MakeLine(std::string_view text, std::string_view eol, bool first);
+    static std::string_view EolText(TEol eol);
+    static TLine MakeLine(std::string_view text, TEol eol, bool first);
     // Keeps a written line's text alive for as long as the document.
-    TLine NewLine(std::string text, std::string_view eol);
+    TLine NewLine(std::string text, TEol eol);
+    // The last line of a line or run holds nothing but blanks.
+    static bool EndsBlank(const TLine& line);
+    // Every line of a line or run holds nothing but blanks.
+    static bool AllBlank(const TLine& line);
+    // Splits the last line off a run, so that it can go alone.
+    void SplitLastLine(std::size_t at);
+    void Insert(std::size_t at, TLine line);
+    void Erase(std::size_t begin, std::size_t end);
     // The first line of the first section of that name, or lines_.size().
     std::size_t FindSection(std::string_view section) const;
     // The first key line of that name in the section starting at the given
@@ -83,7 +97,8 @@ class TIniDocument {
     std::string source_;
     std::deque<std::string> added_; // a deque never moves what it holds
     std::vector<TLine> lines_;
-    std::string_view eol_ = "\r\n"; // for new lines: the file's own line end
+    std::vector<std::size_t> sections_; // where the section lines are, in order
+    TEol eol_ = TEol::CrLf;             // for new lines: the file's own line end
 };
 
 } // namespace mirelvon

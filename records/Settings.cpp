@@ -26,15 +26,21 @@ void SaveSettings(ISettingsStore& store) {
         const TScoreRanks& Held;
         ~TRestore() { ScoreRanks = Held; }
     };
-    {
+    const auto compose = [&](const std::string& stored) {
+        merged = MergeRanking(ReadRankingText(stored), held, LoadedScoreRanks);
+        ScoreRanks = merged;
+        std::string bytes = WriteSettingsText(stored);
+        ScoreRanks = held;
+        return bytes;
+    };
+    try {
         const TRestore restore{held};
-        store.Save([&](const std::string& stored) {
-            merged = MergeRanking(ReadRankingText(stored), held, LoadedScoreRanks);
-            ScoreRanks = merged;
-            std::string bytes = WriteSettingsText(stored);
-            ScoreRanks = held;
-            return bytes;
-        });
+        store.Save(compose);
+    } catch (const ESettingsKeptWithNotice&) {
+        // Kept all the same: the next save must not add this copy's runs again.
+        ScoreRanks = merged;
+        LoadedScoreRanks = merged;
+        throw;
     }
     // What the store holds now is what the next save merges against.
     ScoreRanks = merged;

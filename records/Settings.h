@@ -18,7 +18,9 @@ std::string LoadSettings(ISettingsStore& store);
 // the file: the store hands over what it holds now and the rankings are
 // merged (see MergeRanking), so no copy's entry is lost; the settings are
 // this copy's. Raises ESettingsWriteError when the text cannot be kept; the
-// ranking held is then unchanged.
+// ranking held is then unchanged. ESettingsKeptWithNotice (the text was
+// kept, with a message for the player) leaves the merged ranking held, as a
+// save does.
 void SaveSettings(ISettingsStore& store);
 
 } // namespace mirelvon

@@ -22,6 +22,14 @@ class ESettingsWriteError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The text was kept, but not quite as it was asked for (kept beside the file
+// until the next save, or cut down to fit): the ranking is safe, and the
+// message tells the player what happened.
+class ESettingsKeptWithNotice : public ESettingsWriteError {
+  public:
+    using ESettingsWriteError::ESettingsWriteError;
+};
+
 class ISettingsStore {
   public:
     virtual ~ISettingsStore() = default;
@@ -30,7 +38,8 @@ class ISettingsStore {
     // Writes new text. Another copy of the game may have saved since this
     // one loaded, so the store gives `compose` what it holds now (under
     // whatever lock keeps two copies apart) and writes back what `compose`
-    // returns. Raises ESettingsWriteError when the text cannot be kept.
+    // returns. Raises ESettingsWriteError when the text cannot be kept, and
+    // ESettingsKeptWithNotice when it was kept with something to tell.
     virtual void Save(const std::function<std::string(const std::string& stored)>& compose) = 0;
     // Where the text lives, in words for the player ("/home/ann/Mirelvon.ini").
     virtual std::string Where() const = 0;

@@ -68,6 +68,35 @@ TScoreRanks MergeRanking(const TScoreRanks& onDisk, const TScoreRanks& held,
     return out;
 }
 
+namespace {
+void WriteRanking(TIniDocument& ini, const TScoreRanks& ranks) {
+    for (std::size_t n = 0; n < RankCount; ++n) {
+        const std::string section = RankSection(n);
+        const TScoreRank& r = ranks[n];
+        ini.WriteInteger(section, "Score", r.Score);
+        ini.WriteString(section, "Name", r.Name);
+        ini.WriteInteger(section, "StartStage", r.StartStage);
+        ini.WriteInteger(section, "LastStage", r.LastStage);
+        ini.WriteInteger(section, "Mode", r.Mode);
+    }
+}
+} // namespace
+
+std::string MergeKeptRanking(std::string_view stored, std::string_view kept) {
+    TIniDocument ini(stored);
+    const TScoreRanks onDisk = ReadRanking(ini);
+    const TScoreRanks merged = MergeRanking(onDisk, ReadRankingText(kept), onDisk);
+    if (merged == onDisk) return std::string(stored);
+    WriteRanking(ini, merged);
+    return ini.Text();
+}
+
+std::string RankingOnly(std::string_view stored) {
+    TIniDocument ini;
+    WriteRanking(ini, ReadRankingText(stored));
+    return ini.Text();
+}
+
 void ReadSettingsText(std::string_view bytes) {
     const TIniDocument ini(bytes);
     LastStage = ini.ReadInteger("Basic", "LastStage", 30);
@@ -97,15 +126,7 @@ std::string WriteSettingsText(std::string_view existing) {
     ini.WriteInteger("Basic", "GameTime", GameTime);
     ini.WriteString("Basic", "LastName", LastName);
     ini.WriteInteger("Basic", "Interval", Interval);
-    for (std::size_t n = 0; n < RankCount; ++n) {
-        const std::string section = RankSection(n);
-        const TScoreRank& r = ScoreRanks[n];
-        ini.WriteInteger(section, "Score", r.Score);
-        ini.WriteString(section, "Name", r.Name);
-        ini.WriteInteger(section, "StartStage", r.StartStage);
-        ini.WriteInteger(section, "LastStage", r.LastStage);
-        ini.WriteInteger(section, "Mode", r.Mode);
-    }
+    WriteRanking(ini, ScoreRanks);
     WriteWindowSettings(ini, WindowSettings);
     return ini.Text();
 }

@@ -34,6 +34,16 @@ TScoreRanks ReadRankingText(std::string_view bytes);
 TScoreRanks MergeRanking(const TScoreRanks& onDisk, const TScoreRanks& held,
                          const TScoreRanks& loaded);
 
+// `stored` with the entries of `kept` (the text of a save that could not be
+// written into the file) merged into its ranking: entries of `kept` that
+// `stored` lacks are placed as a run's score is, and the best five stay.
+// Every other line of `stored` comes out unchanged.
+std::string MergeKeptRanking(std::string_view stored, std::string_view kept);
+
+// `stored` cut down to its ranking alone: what is left of a file when every
+// line the game does not own has to go.
+std::string RankingOnly(std::string_view stored);
+
 // The file with the globals written into it, edited in place: `existing` is
 // the file as it stands ("" for a new one); every line the game does not own
 // comes out unchanged.

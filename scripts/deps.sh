@@ -5,7 +5,7 @@
 MIRELVON_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev
   libfontconfig-dev fonts-ipafont-gothic)
 MIRELVON_TEST_PACKAGES=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xdotool
-  x11-apps imagemagick desktop-file-utils appstream groff-base dpkg-dev file evilwm)
+  x11-apps x11-utils strace imagemagick desktop-file-utils appstream groff-base dpkg-dev file evilwm)
 # ./test --cross: the unit suite built for ARM64 and 32-bit x86 Linux (run
 # under qemu-user) and for 32- and 64-bit Windows (mingw-w64, run under Wine,
 # which needs its 32-bit half from the i386 architecture). GoogleTest for
@@ -16,7 +16,12 @@ MIRELVON_CROSS_PACKAGES=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   g++-i686-linux-gnu libc6:i386 libstdc++6:i386 libgtest-dev:i386
   wine wine64 wine32:i386
   # the Windows window tests click the close box through the X protocol
-  python3)
+  python3
+  # the Windows program's icon (icotool) and its resources read back
+  # (wrestool); the installer (makensis)
+  icoutils nsis
+  # the Debian package's checks: Debian's policy and the program's hardening
+  lintian devscripts)
 
 # The browser's build (./test --cross, ./play --web, scripts/package-web.sh):
 # emscripten for WebAssembly (its optimiser runs on node), GoogleTest's

@@ -159,6 +159,9 @@ bool TSession::SaveOnce() {
     if (!started_) return true; // nothing was read, so nothing is written
     if (saved_) return !saveFailed_;
     saved_ = true;
+    // Failed until it runs through: a way out that asks while its error is
+    // still shown (a signal under the box) learns the truth.
+    saveFailed_ = true;
     WindowSettings = policy_.Settings();
     saveFailed_ = !Guarded([&] { form_->FormDestroy(); });
     return !saveFailed_;

@@ -12,9 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
 #include <map>
+#include <ostream>
 #include <sstream>
+#include <string>
 
 namespace mirelvon {
 namespace {
@@ -132,20 +133,19 @@ std::string Differences(const TFrame& got, const TFrame& want) {
     return std::to_string(n) + " pixels differ:" + out.str();
 }
 
-class FormPainter : public ::testing::Test {
+// The form as the game starts it, with a ranking whose names hold "&" (one
+// marking the next letter, one doubled) and a last name with one, sized and
+// painted with block glyphs.
+class FormPainter : public test::GameFixture {
   protected:
+    ITextMeasurer& Measurer() override { return cache; }
     void SetUp() override {
-        ResetSettingsToDefaults();
-        form = std::make_unique<TForm_Game>(clock, random, cache, store_);
-        form->FormCreate();
-        ScoreRanks[0] = {1234567, "A&B", 3, 9, mdMaze};
-        ScoreRanks[1] = {800, "&&", 1, 2, mdNormal};
-        LastName = "A&C";
-        form->FormShow();
-    }
-    void TearDown() override {
-        form.reset();
-        ResetSettingsToDefaults();
+        store.Text =
+            "[Basic]\r\nLastName=A&C\r\n"
+            "[Score0]\r\nScore=1234567\r\nName=A&B\r\nStartStage=3\r\nLastStage=9\r\n"
+            "Mode=2\r\n"
+            "[Score1]\r\nScore=800\r\nName=&&\r\nStartStage=1\r\nLastStage=2\r\nMode=0\r\n";
+        GameFixture::SetUp();
     }
     // Pixels of one colour in a box of the frame.
     int Count(const TFrame& f, std::int32_t l, std::int32_t t, std::int32_t w, std::int32_t h,
@@ -156,21 +156,9 @@ class FormPainter : public ::testing::Test {
                 n += f.PixelAt(x, y) == c;
         return n;
     }
-    // Moves the clock on one millisecond at a time, as a fast machine would.
-    void Run(std::int64_t ms) {
-        for (std::int64_t i = 0; i < ms; ++i) {
-            clock.Now += 1;
-            bool done = false;
-            form->AppIdle(done);
-        }
-    }
 
-    test::FakeClock clock;
-    test::ScriptedRandom random;
     BlockGlyphs glyphs;
     TGlyphCache cache{glyphs};
-    std::unique_ptr<TForm_Game> form;
-    TMemorySettingsStore store_;
 };
 
 TEST(BlendGlyph, RoundsAsTheSdlSoftwareRendererBlendsATintedWhiteGlyph) {
@@ -189,37 +177,64 @@ TEST(BlendGlyph, RoundsAsTheSdlSoftwareRendererBlendsATintedWhiteGlyph) {
             << std::hex << c.Under << " " << c.Ink << " " << std::dec << c.Coverage;
 }
 
-TEST_F(FormPainter, EveryScreenIsThePlainPictureOfTheModel) {
-    const struct {
-        const char* Name;
-        std::function<void()> Reach;
-    } screens[] = {
-        {"title", [] {}},
-        {"Ready over a stage", [&] { form->FormKeyDown(vkReturn); }},
-        {"a trail and the failure block",
-         [&] {
-             form->FormKeyDown(vkReturn);
-             form->FormKeyDown(vkUp);
-             Run(1501 + 51 * 40);
-         }},
-        {"name entry",
-         [&] {
-             form->Score = 1000;
-             form->EndRun();
-         }},
-    };
-    for (const auto& s : screens) {
-        SCOPED_TRACE(s.Name);
-        SetUp();
-        s.Reach();
-        TFormPainter painter(cache);
-        const std::vector<TRect> painted = painter.Update(*form);
-        ASSERT_EQ(painted.size(), 1u);
-        EXPECT_EQ(painted[0], (TRect{0, 0, 540, 321}));
-        EXPECT_EQ(Differences(painter.Frame(), PlainPicture(*form)), "");
-        TearDown();
+// Each screen on a form of its own, painted whole in one update.
+enum class Screen { Title, Ready, Failure, NameEntry };
+std::string ScreenName(Screen s) {
+    switch (s) {
+    case Screen::Title:
+        return "Title";
+    case Screen::Ready:
+        return "Ready";
+    case Screen::Failure:
+        return "Failure";
+    case Screen::NameEntry:
+        return "NameEntry";
     }
+    return "?";
 }
+void PrintTo(Screen s, std::ostream* os) {
+    *os << ScreenName(s);
+}
+
+class EveryScreen : public FormPainter, public ::testing::WithParamInterface<Screen> {
+  protected:
+    void Reach(Screen s) {
+        switch (s) {
+        case Screen::Title:
+            break;
+        case Screen::Ready:
+            Key(vkReturn);
+            break;
+        case Screen::Failure: // a trail up into the top wall
+            Key(vkReturn);
+            Keys(vkUp, 10);
+            RunUntilStageEnds();
+            ASSERT_EQ(form->GameState, gsFailed);
+            break;
+        case Screen::NameEntry:
+            form->Score = 1000;
+            form->EndRun();
+            ASSERT_EQ(form->GameState, gsNameEntry);
+            break;
+        }
+    }
+};
+
+TEST_P(EveryScreen, IsThePlainPictureOfTheModel) {
+    Reach(GetParam());
+    TFormPainter painter(cache);
+    const std::vector<TRect> painted = painter.Update(*form);
+    ASSERT_EQ(painted.size(), 1u);
+    EXPECT_EQ(painted[0], (TRect{0, 0, 540, 321}));
+    EXPECT_EQ(Differences(painter.Frame(), PlainPicture(*form)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(FormPainter, EveryScreen,
+                         ::testing::Values(Screen::Title, Screen::Ready, Screen::Failure,
+                                           Screen::NameEntry),
+                         [](const ::testing::TestParamInfo<Screen>& info) {
+                             return ScreenName(info.param);
+                         });
 
 TEST_F(FormPainter, TitleBevelsReadoutsAndTheAmpersandUnderline) {
     TFormPainter painter(cache);

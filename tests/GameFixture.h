@@ -50,11 +50,15 @@ class GameFixture : public ::testing::Test {
         ResetSettingsToDefaults();
     }
 
+    // What the form sizes its labels with: the fixed-pitch measurer, or the
+    // glyph cache of a fixture that paints the form.
+    virtual ITextMeasurer& Measurer() { return measurer; }
+
     // A fresh form, created and shown, reading the settings in `store`;
     // reading them must give no message unless `notice` is expected.
     void MakeForm(std::deque<std::int32_t> draws = {}, const std::string& notice = "") {
         random = std::make_unique<ScriptedRandom>(std::move(draws));
-        form = std::make_unique<TForm_Game>(clock, *random, measurer, store);
+        form = std::make_unique<TForm_Game>(clock, *random, Measurer(), store);
         EXPECT_EQ(form->FormCreate(), notice);
         form->FormShow();
     }

@@ -169,6 +169,44 @@ TEST(IniFile, EditingInPlaceKeepsEverythingElse) {
     EXPECT_EQ(ini.ReadString("Score0", "Name", ""), "ABC");
 }
 
+// Comments, blank lines and garbage are kept as runs of lines: taking a
+// section out removes one blank line before it, never the run around it,
+// and a new section after a run ending blank adds no second blank line.
+TEST(IniFile, RunsOfForeignLinesStayWholeAroundEdits) {
+    struct TCase {
+        const char* What;
+        std::string Before, After;
+    };
+    const TCase cases[] = {
+        {"a run ending blank before the section", "; a\r\n\r\n\r\n[Window]\r\nScale=2\r\n",
+         "; a\r\n\r\n"},
+        {"a single blank line", "[B]\nx=1\n\n[Window]\nScale=2\n", "[B]\nx=1\n"},
+        {"no blank line before it", "; a\n; b\n[Window]\nScale=2\n", "; a\n; b\n"},
+        {"blank lines inside it", "; a\n\n[Window]\n\n  \nScale=2\n\n", "; a\n"},
+        {"a foreign line inside it stays", "; a\n\n[Window]\n; mine\nScale=2\n",
+         "; a\n\n[Window]\n; mine\n"},
+        {"a later section of the name", "\n[Window]\nScale=2\n\n[window]\n",
+         "\n[Window]\n\n[window]\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TIniDocument ini(c.Before);
+        EXPECT_EQ(ini.Text(), c.Before);
+        ini.RemoveKey("Window", "Scale");
+        ini.RemoveSectionIfEmpty("Window");
+        EXPECT_EQ(ini.Text(), c.After);
+        // The document goes on working after the cut.
+        ini.WriteInteger("Head", "V", 1);
+        EXPECT_EQ(ini.ReadInteger("head", "v", 0), 1);
+    }
+    TIniDocument blankEnd("; a\n\n\n");
+    blankEnd.WriteInteger("S", "K", 1);
+    EXPECT_EQ(blankEnd.Text(), "; a\n\n\n[S]\nK=1\n");
+    TIniDocument noEnd("; a\n; b");
+    noEnd.WriteInteger("S", "K", 1);
+    EXPECT_EQ(noEnd.Text(), "; a\n; b\n\n[S]\nK=1\n");
+}
+
 TEST(IniFile, AValueIsOneLine) {
     TIniDocument ini;
     ini.WriteString("S", "Name", "AB\nC=1\n[T]");

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -19,10 +21,12 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -34,15 +38,9 @@ namespace {
 namespace fs = std::filesystem;
 
 using testing_support::LockName;
+using testing_support::Names;
 using testing_support::ReadBytes;
 using testing_support::WriteBytes;
-
-std::set<std::string> Names(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir))
-        names.insert(e.path().filename().string());
-    return names;
-}
 
 // Runs `body` in a child process and gives its exit status (-1 when it was
 // killed by a signal).
@@ -62,49 +60,7 @@ template <class F> int InChild(F body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-class SettingsFilePosix : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ResetSettingsToDefaults();
-        std::string tmpl = (fs::temp_directory_path() / "mirelvon-settings-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        root_ = tmpl;
-        exeDir_ = root_ / "game";
-        fs::create_directory(exeDir_);
-        place_ = {exeDir_, root_ / "config" / "mirelvon"};
-    }
-    void TearDown() override {
-        ResetSettingsToDefaults();
-        std::error_code ec;
-        fs::permissions(exeDir_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(root_, ec);
-    }
-    fs::path ExeFile() const { return exeDir_ / SettingsFileName; }
-    fs::path UserFile() const { return place_.UserDir / SettingsFileName; }
-
-    static void SetSomething(std::int32_t seed) {
-        LastStage = 10 + seed;
-        GameTime = 20 + seed;
-        LastName = seed % 2 ? "\x82\x6c\xB1" : "A&B";
-        Interval = 30 + seed;
-        for (std::size_t n = 0; n < RankCount; ++n)
-            ScoreRanks[n] = {1000 * seed - static_cast<std::int32_t>(n),
-                             std::string("N").append(std::to_string(n)), seed, seed + 1, seed % 5};
-    }
-
-    // The message of a refused save, or "" when it was not refused.
-    std::string RefusedSave(std::chrono::milliseconds wait = SettingsLockWait) {
-        try {
-            SaveSettings(place_, wait);
-        } catch (const ESettingsWriteError& e) {
-            return e.what();
-        }
-        return {};
-    }
-
-    fs::path root_, exeDir_;
-    TSettingsPlace place_;
-};
+class SettingsFilePosix : public testing_support::TSettingsFileFixture {};
 
 TEST_F(SettingsFilePosix, TheNewFileKeepsTheOldOnesPermissions) {
     WriteBytes(ExeFile(), "[Basic]\nLastStage=3\n");
@@ -336,59 +292,392 @@ TEST_F(SettingsFilePosix, CopiesSavingAtTheSameTimeKeepTheBestOfAll) {
     }
 }
 
-// Another process that holds the lock and never lets go: a save waits for
-// it a bounded time, then saves all the same, but leaves the temporary files
-// alone, as one of them may be that process's save in progress. A temporary
-// file of a process that still runs is never removed.
-TEST_F(SettingsFilePosix, ALockHeldForeverDelaysASaveOnlyAWhile) {
-    WriteBytes(ExeFile(), "[Basic]\nLastStage=3\n");
+// Another process that takes the lock (writing its id into the lock file,
+// as a copy of the game does), holds it `ms` milliseconds (or until it is
+// killed) and lets go. Returns once the lock is held.
+pid_t HoldLock(const fs::path& lockFile, int ms) {
     int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
+    if (::pipe(ready) != 0) return -1;
     const pid_t holder = ::fork();
-    ASSERT_GE(holder, 0);
     if (holder == 0) {
-        const int fd = ::open((exeDir_ / LockName).c_str(), O_RDWR | O_CREAT, 0666);
+        const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT, 0666);
         if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(3);
-        if (::write(ready[1], "l", 1) != 1) ::_exit(4);
-        ::sleep(60); // killed long before, unless the test stops half-way
+        const std::string id = std::to_string(::getpid());
+        if (::pwrite(fd, id.data(), id.size(), 0) != static_cast<ssize_t>(id.size())) ::_exit(4);
+        if (::write(ready[1], "l", 1) != 1) ::_exit(5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         ::_exit(0);
     }
     ::close(ready[1]);
     char c;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    const bool held = holder > 0 && ::read(ready[0], &c, 1) == 1;
     ::close(ready[0]);
+    return held ? holder : -1;
+}
 
-    const std::string dead = std::string(SettingsFileName) + ".4000000000-1.tmp";
-    const std::string living =
-        std::string(SettingsFileName) + "." + std::to_string(holder) + "-1.tmp";
-    WriteBytes(exeDir_ / dead, "left");
-    WriteBytes(exeDir_ / living, "in progress");
-    LastStage = 7;
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(RefusedSave(std::chrono::milliseconds(300)), "");
-    const auto waited = std::chrono::steady_clock::now() - started;
-    EXPECT_GE(waited, std::chrono::milliseconds(300));
-    EXPECT_NE(ReadBytes(ExeFile()).find("LastStage=7"), std::string::npos);
-    EXPECT_EQ(Names(exeDir_), (std::set<std::string>{SettingsFileName, LockName, dead, living}));
-
-    // The holder ends and a process that still runs has a temporary file.
+void EndProcess(pid_t pid) {
     int status = 0;
-    ::kill(holder, SIGKILL);
-    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+}
+
+// A save writes the file only under the lock. A slow save in another
+// process that lets go within the wait is waited for; one that holds the
+// lock all the wait long never has its file written over: this copy's text
+// waits in a pending file beside it (the message says where), whose runs a
+// copy starting now sees, and which the next save of any copy merges and
+// removes, with no run counted twice.
+TEST_F(SettingsFilePosix, ASaveWritesOnlyUnderTheLockAndKeepsItsRunsAsideOtherwise) {
+    const std::string start =
+        "[Basic]\nLastStage=3\n[Score0]\nScore=500\nName=OLD\nStartStage=1\nLastStage=2\nMode=0\n";
+    WriteBytes(ExeFile(), start);
+
+    // Slow: holds the lock 600 ms of a 5 s wait.
+    ASSERT_EQ(LoadSettings(place_), "");
+    LastStage = 7;
+    pid_t holder = HoldLock(exeDir_ / LockName, 600);
+    ASSERT_GT(holder, 0);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(RefusedSave(std::chrono::milliseconds(5000)), "");
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(400));
+    EXPECT_NE(ReadBytes(ExeFile()).find("LastStage=7"), std::string::npos);
+    EndProcess(holder);
+    WriteBytes(ExeFile(), start);
+
+    // Stuck: holds it for good. Copy A has a run of 900.
+    ResetSettingsToDefaults();
+    ASSERT_EQ(LoadSettings(place_), "");
+    const TScoreRanks loaded = ScoreRanks;
+    ScoreRanks[1] = ScoreRanks[0];
+    ScoreRanks[0] = {900, "AAA", 1, 4, 0};
+    const TScoreRanks a = ScoreRanks;
+    holder = HoldLock(exeDir_ / LockName, 60000);
+    ASSERT_GT(holder, 0);
+    const std::string pending =
+        std::string(SettingsFileName) + "." + std::to_string(::getpid()) + ".pending";
+    try {
+        SaveSettings(place_, std::chrono::milliseconds(300));
+        ADD_FAILURE() << "no message";
+    } catch (const ESettingsKeptWithNotice& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("process " + std::to_string(holder)), std::string::npos) << message;
+        EXPECT_NE(message.find((exeDir_ / pending).string()), std::string::npos) << message;
+    }
+    EXPECT_EQ(ReadBytes(ExeFile()), start);
+    EXPECT_EQ(Names(exeDir_), (std::set<std::string>{SettingsFileName, LockName, pending}));
+    EXPECT_EQ(ScoreRanks, a);
+
+    // A copy starting now sees A's run.
+    ResetSettingsToDefaults();
+    ASSERT_EQ(LoadSettings(place_), "");
+    EXPECT_EQ(ScoreRanks[0].Name, "AAA");
+
+    // Copy B read the file before A's run and adds a run of 700; the holder
+    // is gone, so B's save takes the lock and brings A's run in.
+    EndProcess(holder);
+    ScoreRanks = loaded;
+    LoadedScoreRanks = loaded;
+    ScoreRanks[1] = ScoreRanks[0];
+    ScoreRanks[0] = {700, "BBB", 1, 4, 0};
+    EXPECT_EQ(RefusedSave(), "");
+    EXPECT_EQ(Names(exeDir_), (std::set<std::string>{SettingsFileName, LockName}));
+    // A saves once more: its run is there already and stays one entry.
+    ScoreRanks = a;
+    LoadedScoreRanks = a;
+    EXPECT_EQ(RefusedSave(), "");
+    ResetSettingsToDefaults();
+    ASSERT_EQ(LoadSettings(place_), "");
+    const std::vector<std::string> want = {"AAA", "BBB", "OLD", "", ""};
+    for (std::size_t n = 0; n < RankCount; ++n)
+        EXPECT_EQ(ScoreRanks[n].Name, want[n]) << n;
+}
+
+// A number from the environment, or `fallback`.
+long long FromEnv(const char* name, long long fallback) {
+    const char* text = std::getenv(name);
+    return text && *text ? std::atoll(text) : fallback;
+}
+
+// Two copies of the game quit together, each with a run of its own, and the
+// first one's save is slow: strace holds its first fsync (the new file's,
+// under the lock) for a while. The second starts its save half a second
+// later and either waits for the lock (its wait is longer than the slow
+// save) or gives up and keeps its run in a pending file (shorter); either
+// way no run is lost. tests/slow-save.sh runs it 20 times with a 6 s fsync;
+// the suite runs it briefly.
+TEST_F(SettingsFilePosix, TwoCopiesQuittingTogetherWithASlowSaveLoseNoRun) {
+    if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace to slow a save";
+    const int rounds = static_cast<int>(FromEnv("MIRELVON_SLOW_SAVE_ROUNDS", 1));
+    const long long delayUs = FromEnv("MIRELVON_SLOW_SAVE_US", 1500000);
+    const std::string start = "[Score0]\nScore=500\nName=OLD\nStartStage=1\nLastStage=2\nMode=0\n";
+    for (int round = 0; round < 2 * rounds; ++round) {
+        const bool waits = round % 2 == 0;
+        SCOPED_TRACE("round " + std::to_string(round / 2) +
+                     (waits ? ": the second copy waits" : ": the second copy keeps its run aside"));
+        std::error_code ec;
+        fs::remove_all(exeDir_, ec);
+        fs::create_directory(exeDir_);
+        WriteBytes(ExeFile(), start);
+
+        // A copy: reads the file, adds its run, waits for the word, saves.
+        auto copy = [&](std::int32_t score, const char* name, std::chrono::milliseconds wait,
+                        int go) {
+            const pid_t pid = ::fork();
+            if (pid != 0) return pid;
+            ResetSettingsToDefaults();
+            if (!LoadSettings(place_).empty()) ::_exit(4);
+            ScoreRanks[1] = ScoreRanks[0];
+            ScoreRanks[0] = {score, name, 1, 5, 0};
+            char c;
+            if (::read(go, &c, 1) != 1) ::_exit(3);
+            try {
+                SaveSettings(place_, wait);
+            } catch (const ESettingsKeptWithNotice&) {
+                ::_exit(10); // kept aside, said so
+            } catch (...) {
+                ::_exit(5);
+            }
+            ::_exit(0);
+        };
+        int goA[2], goB[2];
+        ASSERT_EQ(::pipe(goA), 0);
+        ASSERT_EQ(::pipe(goB), 0);
+        const std::chrono::milliseconds bWait(waits ? SettingsLockWait.count() : delayUs / 4000);
+        const pid_t a = copy(900, "AAA", SettingsLockWait, goA[0]);
+        const pid_t b = copy(800, "BBB", bWait, goB[0]);
+        ASSERT_GT(a, 0);
+        ASSERT_GT(b, 0);
+
+        const std::string inject =
+            "inject=fsync:delay_enter=" + std::to_string(delayUs) + ":when=1";
+        const pid_t tracer = ::fork();
+        if (tracer == 0) {
+            const std::string target = std::to_string(a);
+            ::execlp("strace", "strace", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+                     inject.c_str(), "-p", target.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Until strace holds A.
+        bool traced = false;
+        for (int i = 0; i < 500 && !traced; ++i) {
+            std::ifstream status("/proc/" + std::to_string(a) + "/status");
+            std::string line;
+            while (std::getline(status, line))
+                if (line.rfind("TracerPid:", 0) == 0) traced = std::atoi(line.c_str() + 10) != 0;
+            if (!traced) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(traced) << "strace did not attach";
+        ASSERT_EQ(::write(goA[1], "g", 1), 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_EQ(::write(goB[1], "g", 1), 1);
+        for (int fd : {goA[0], goA[1], goB[0], goB[1]})
+            ::close(fd);
+        int statusA = 0, statusB = 0, statusT = 0;
+        ASSERT_EQ(::waitpid(a, &statusA, 0), a);
+        ASSERT_EQ(::waitpid(b, &statusB, 0), b);
+        ::waitpid(tracer, &statusT, 0);
+        ASSERT_TRUE(WIFEXITED(statusA) && WIFEXITED(statusB));
+        EXPECT_EQ(WEXITSTATUS(statusA), 0);
+        EXPECT_EQ(WEXITSTATUS(statusB), waits ? 0 : 10) << "0: saved, 10: kept aside";
+
+        // A copy starting now sees both runs; its save puts both in the file.
+        ResetSettingsToDefaults();
+        ASSERT_EQ(LoadSettings(place_), "");
+        EXPECT_EQ(ScoreRanks[0].Name, "AAA");
+        EXPECT_EQ(ScoreRanks[1].Name, "BBB");
+        EXPECT_EQ(ScoreRanks[2].Name, "OLD");
+        EXPECT_EQ(RefusedSave(), "");
+        const TScoreRanks ranks = ReadRankingText(ReadBytes(ExeFile()));
+        EXPECT_EQ(ranks[0].Name, "AAA");
+        EXPECT_EQ(ranks[1].Name, "BBB");
+        EXPECT_EQ(ranks[2].Name, "OLD");
+        EXPECT_EQ(ranks[3].Name, "");
+        EXPECT_EQ(Names(exeDir_), (std::set<std::string>{SettingsFileName, LockName}));
+    }
+}
+
+// Saves that were killed leave temporary files; a save that has the lock
+// removes those of processes that are gone, never one of a process that
+// still runs.
+TEST_F(SettingsFilePosix, OnlyTheTemporaryFilesOfEndedProcessesAreRemoved) {
+    WriteBytes(ExeFile(), "[Basic]\nLastStage=3\n");
     const pid_t sleeper = ::fork();
     ASSERT_GE(sleeper, 0);
     if (sleeper == 0) {
         ::sleep(60);
         ::_exit(0);
     }
-    const std::string sleeping =
+    const std::string dead = std::string(SettingsFileName) + ".4000000000-1.tmp";
+    const std::string living =
         std::string(SettingsFileName) + "." + std::to_string(sleeper) + "-1.tmp";
-    WriteBytes(exeDir_ / sleeping, "in progress");
-    SaveSettings(place_);
-    ::kill(sleeper, SIGKILL);
-    ASSERT_EQ(::waitpid(sleeper, &status, 0), sleeper);
-    // The holder's file went with the holder; the sleeper's stayed.
-    EXPECT_EQ(Names(exeDir_), (std::set<std::string>{SettingsFileName, LockName, sleeping}));
+    WriteBytes(exeDir_ / dead, "left");
+    WriteBytes(exeDir_ / living, "in progress");
+    EXPECT_EQ(RefusedSave(), "");
+    EndProcess(sleeper);
+    EXPECT_EQ(Names(exeDir_), (std::set<std::string>{SettingsFileName, LockName, living}));
+}
+
+// Root's run in a player's folder leaves the file and the lock to the player
+// (owner, group and mode as they were), and the player's next save is no
+// "read-only" one; even a file root took over by an older version is
+// replaced. Only a file without any write permission is read-only.
+TEST_F(SettingsFilePosix, RootsSaveLeavesTheFileToItsOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give files away and switch users";
+    const uid_t nobody = 65534;
+    ASSERT_EQ(::chown(exeDir_.c_str(), nobody, nobody), 0);
+    WriteBytes(ExeFile(), "[Basic]\nLastStage=3\n");
+    ASSERT_EQ(::chown(ExeFile().c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chmod(ExeFile().c_str(), 0640), 0);
+    WriteBytes(exeDir_ / LockName, ""); // an older run's lock file, root's
+    ASSERT_EQ(::chmod((exeDir_ / LockName).c_str(), 0644), 0);
+
+    auto owner = [](const fs::path& p) {
+        struct stat st {};
+        ::stat(p.c_str(), &st);
+        return std::tuple(st.st_uid, st.st_gid, st.st_mode & 07777);
+    };
+    ASSERT_EQ(LoadSettings(place_), "");
+    LastStage = 33;
+    EXPECT_EQ(RefusedSave(), "");
+    EXPECT_NE(ReadBytes(ExeFile()).find("LastStage=33"), std::string::npos);
+    EXPECT_EQ(owner(ExeFile()), std::tuple(nobody, nobody, 0640u));
+    EXPECT_EQ(std::get<0>(owner(exeDir_ / LockName)), nobody);
+
+    // The player saves: what root left, and a file root took over.
+    auto playerSave = [&](std::int32_t stage) {
+        return InChild([&] {
+            if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) return 3;
+            if (!LoadSettings(place_).empty()) return 4;
+            LastStage = stage;
+            try {
+                SaveSettings(place_);
+            } catch (const ESettingsWriteError& e) {
+                return std::string(e.what()).find("read-only") != std::string::npos ? 5 : 6;
+            }
+            return 0;
+        });
+    };
+    EXPECT_EQ(playerSave(44), 0) << "3: no user nobody, 4: not read, 5: read-only, 6: not saved";
+    EXPECT_NE(ReadBytes(ExeFile()).find("LastStage=44"), std::string::npos);
+    ASSERT_EQ(::chown(ExeFile().c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(ExeFile().c_str(), 0644), 0);
+    EXPECT_EQ(playerSave(45), 0);
+    EXPECT_NE(ReadBytes(ExeFile()).find("LastStage=45"), std::string::npos);
+    EXPECT_EQ(std::get<0>(owner(ExeFile())), nobody);
+    ASSERT_EQ(::chmod(ExeFile().c_str(), 0444), 0);
+    EXPECT_EQ(playerSave(46), 5);
+}
+
+// A file written in place (the player may write it, not its folder) on a
+// disk that fills up: the room is reserved before a byte changes, so the
+// file keeps its old bytes exactly and the message says so truly. A small
+// tmpfs makes the full disk.
+TEST_F(SettingsFilePosix, AFullDiskLeavesAFileWrittenInPlaceAsItWas) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can mount a small file system";
+    const fs::path small = root_ / "small";
+    fs::create_directory(small);
+    if (::mount("mirelvon-test", small.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0)
+        GTEST_SKIP() << "no tmpfs could be mounted here: " << std::strerror(errno);
+    struct TUnmount {
+        fs::path At;
+        ~TUnmount() { ::umount2(At.c_str(), MNT_DETACH); }
+    } unmount{small};
+    const uid_t nobody = 65534;
+    place_ = {small / "game", {}};
+    fs::create_directory(place_.ExeDir);
+    const fs::path file = place_.ExeDir / SettingsFileName;
+    // Nearly a page of lines the game does not own: the saved file needs a
+    // second page.
+    std::string old = "[Basic]\nLastStage=3\n";
+    while (old.size() < 3900)
+        old += "; a line of the player's own notes\n";
+    WriteBytes(file, old);
+    ASSERT_EQ(::chown(file.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chmod(place_.ExeDir.c_str(), 0555), 0);
+    // Fill the disk.
+    {
+        std::ofstream filler(small / "filler", std::ios::binary);
+        const std::string page(4096, 'f');
+        while (filler.write(page.data(), page.size()) && filler.flush()) {
+        }
+    }
+    auto save = [&] {
+        return InChild([&] {
+            if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) return 3;
+            if (!LoadSettings(place_).empty()) return 4;
+            SetSomething(2);
+            try {
+                SaveSettings(place_);
+            } catch (const ESettingsWriteError& e) {
+                const std::string m = e.what();
+                return m.find("No space left on device") != std::string::npos &&
+                               m.find("left as it was") != std::string::npos
+                           ? 5
+                           : 6;
+            }
+            return 0;
+        });
+    };
+    EXPECT_EQ(save(), 5) << "0: saved on a full disk, 3: no user nobody, 6: other message";
+    EXPECT_TRUE(ReadBytes(file) == old) << "the old bytes changed";
+    fs::remove(small / "filler");
+    EXPECT_EQ(save(), 0);
+    EXPECT_NE(ReadBytes(file).find("LastStage=12"), std::string::npos);
+    EXPECT_NE(ReadBytes(file).find(old.substr(old.find(';'))), std::string::npos);
+}
+
+// A settings file that is a link is written through, and stays a link: a
+// target that is missing is made when its folder is there; a target in a
+// folder that does not exist fails with a message naming both.
+TEST_F(SettingsFilePosix, ASaveThroughALinkWritesItsTargetAndKeepsTheLink) {
+    struct TCase {
+        const char* Name;
+        fs::path Link;    // what the settings file's link says
+        fs::path Target;  // the file a save writes; empty: the save fails
+        bool MakeFolder;  // the target's folder is there
+        bool TargetThere; // the target is there before the save
+    };
+    const TCase cases[] = {
+        {"relative, target missing", "data/real.ini", "data/real.ini", true, false},
+        {"relative, target there", "data/real.ini", "data/real.ini", true, true},
+        {"absolute, target missing", "ABS", "data/real.ini", true, false},
+        {"two links, target missing", "second", "data/real.ini", true, false},
+        {"target's folder missing", "data/real.ini", "", false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetSettingsToDefaults();
+        std::error_code ec;
+        fs::remove_all(exeDir_, ec);
+        fs::create_directory(exeDir_);
+        const fs::path real = exeDir_ / "data" / "real.ini";
+        if (c.MakeFolder) fs::create_directory(exeDir_ / "data");
+        if (c.TargetThere) WriteBytes(real, "; the player's\n");
+        fs::path link = c.Link;
+        if (link == "ABS") link = real;
+        if (link == "second") fs::create_symlink("data/real.ini", exeDir_ / "second");
+        fs::create_symlink(link, ExeFile());
+
+        EXPECT_EQ(LoadSettings(place_), "");
+        LastStage = 55;
+        const std::string refused = RefusedSave();
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(ExeFile())));
+        EXPECT_EQ(fs::read_symlink(ExeFile()), link);
+        if (!c.Target.empty()) {
+            EXPECT_EQ(refused, "");
+            EXPECT_NE(ReadBytes(real).find("LastStage=55"), std::string::npos);
+            if (c.TargetThere) {
+                EXPECT_EQ(ReadBytes(real).rfind("; the player's\n", 0), 0u);
+            }
+            EXPECT_TRUE(fs::exists(exeDir_ / "data" / "real.ini.lock")); // beside the target
+        } else {
+            EXPECT_NE(refused.find(ExeFile().string()), std::string::npos) << refused;
+            EXPECT_NE(refused.find(real.string()), std::string::npos) << refused;
+            EXPECT_NE(refused.find("does not exist"), std::string::npos) << refused;
+            EXPECT_FALSE(fs::exists(exeDir_ / "data"));
+            EXPECT_FALSE(fs::exists(place_.UserDir));
+        }
+    }
 }
 
 } // namespace

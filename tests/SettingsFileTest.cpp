@@ -4,6 +4,7 @@
 // names outside ASCII. The POSIX-only cases are in SettingsFilePosixTest.cpp.
 #include "SettingsFileSupport.h"
 #include "platform/disk/DiskSettingsStore.h"
+#include "platform/disk/SettingsDisk.h"
 #include "records/SettingsText.h"
 #include "records/Variables.h"
 
@@ -29,26 +30,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using testing_support::FromUtf8;
 using testing_support::LockName;
+using testing_support::Names;
 using testing_support::ReadBytes;
+using testing_support::Utf8;
 using testing_support::WriteBytes;
-
-// A path as UTF-8, as the game's messages show it.
-std::string Utf8(const fs::path& p) {
-    const std::u8string u8 = p.u8string();
-    return std::string(reinterpret_cast<const char*>(u8.data()), u8.size());
-}
-
-fs::path FromUtf8(const std::string& name) {
-    return fs::path(std::u8string(name.begin(), name.end()));
-}
-
-std::set<std::string> Names(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir))
-        names.insert(Utf8(e.path().filename()));
-    return names;
-}
 
 unsigned long ProcessId() {
 #ifdef _WIN32
@@ -87,59 +74,7 @@ class TScopedEnv {
     std::optional<std::string> old_;
 };
 
-class SettingsFile : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ResetSettingsToDefaults();
-        std::random_device seed;
-        std::mt19937_64 gen(seed());
-        for (int attempt = 0; attempt < 100 && root_.empty(); ++attempt) {
-            const fs::path dir =
-                fs::temp_directory_path() / ("mirelvon-settings-" + std::to_string(gen()));
-            if (fs::create_directory(dir)) root_ = dir;
-        }
-        ASSERT_FALSE(root_.empty());
-        exeDir_ = root_ / "game";
-        fs::create_directory(exeDir_);
-        place_ = {exeDir_, root_ / "config" / "mirelvon"};
-    }
-    void TearDown() override {
-        ResetSettingsToDefaults();
-        std::error_code ec;
-        for (const auto& e : fs::recursive_directory_iterator(root_, ec))
-            fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(root_, ec);
-    }
-    fs::path ExeFile() const { return exeDir_ / SettingsFileName; }
-    fs::path UserFile() const { return place_.UserDir / SettingsFileName; }
-
-    // A ranking and settings that differ from the defaults everywhere.
-    static void SetSomething(std::int32_t seed) {
-        LastStage = 10 + seed;
-        GameTime = 20 + seed;
-        LastName = seed % 2 ? "\x82\x6c\xB1" : "A&B";
-        Interval = 30 + seed;
-        for (std::size_t n = 0; n < RankCount; ++n)
-            ScoreRanks[n] = {1000 * seed - static_cast<std::int32_t>(n),
-                             std::string("N").append(std::to_string(n)), seed, seed + 1, seed % 5};
-    }
-
-    // Expects a save to be refused with a message that names the file and
-    // holds `words`, and the file to be as it was.
-    void ExpectSaveRefused(const fs::path& file, const std::string& words) {
-        try {
-            SaveSettings(place_);
-            ADD_FAILURE() << "no error";
-        } catch (const ESettingsWriteError& e) {
-            const std::string message = e.what();
-            EXPECT_NE(message.find(Utf8(file)), std::string::npos) << message;
-            EXPECT_NE(message.find(words), std::string::npos) << message;
-        }
-    }
-
-    fs::path root_, exeDir_;
-    TSettingsPlace place_;
-};
+class SettingsFile : public testing_support::TSettingsFileFixture {};
 
 TEST_F(SettingsFile, NoFileGivesTheDefaultsAndASaveCreatesItBesideTheProgram) {
     SetSomething(3);
@@ -204,24 +139,65 @@ TEST(SettingsPlace, TheUsersFolderFollowsTheSystemsRule) {
 #endif
 }
 
-TEST_F(SettingsFile, TheFileBesideTheProgramWinsOverTheUsersOne) {
-    fs::create_directories(place_.UserDir);
-    WriteBytes(UserFile(), "[Basic]\nLastStage=22\n");
-    EXPECT_EQ(LoadSettings(place_), "");
-    EXPECT_EQ(LastStage,
-              22); // read from the user's folder while there is nothing beside the program
-    GameTime = 99;
-    SaveSettings(place_); // and saved back there
-    EXPECT_FALSE(fs::exists(ExeFile()));
-    EXPECT_NE(ReadBytes(UserFile()).find("GameTime=99"), std::string::npos);
+// Which file a copy reads and saves, by what is where. A copy that is not
+// installed keeps its file beside itself whenever it can make one there,
+// even when another copy left a file in the user's folder; the user's
+// folder serves when the program's folder takes no file (a folder under a
+// regular file stops even root) or the game is installed.
+TEST_F(SettingsFile, ACopyKeepsItsFileBesideItselfWheneverItCan) {
+    struct TCase {
+        const char* Name;
+        bool Installed, ExeWritable, ExeFile, UserFile;
+        bool SavesBeside; // else in the user's folder
+    };
+    const TCase cases[] = {
+        {"portable, user's file there", false, true, false, true, true},
+        {"portable, nothing anywhere", false, true, false, false, true},
+        {"portable, both files there", false, true, true, true, true},
+        {"portable, folder takes no file", false, false, false, true, false},
+        {"installed, user's file there", true, true, false, true, false},
+        {"installed, nothing anywhere", true, true, false, false, false},
+        {"installed, a file beside it", true, true, true, true, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetSettingsToDefaults();
+        std::error_code ec;
+        fs::remove_all(root_ / "blocker", ec);
+        fs::remove_all(exeDir_, ec);
+        fs::remove_all(place_.UserDir, ec);
+        fs::create_directories(place_.UserDir);
+        place_.Installed = c.Installed;
+        if (c.ExeWritable) {
+            place_.ExeDir = exeDir_;
+            fs::create_directory(exeDir_);
+        } else {
+            WriteBytes(root_ / "blocker", "x");
+            place_.ExeDir = root_ / "blocker" / "game";
+        }
+        const fs::path beside = place_.ExeDir / SettingsFileName;
+        if (c.ExeFile) WriteBytes(beside, "[Basic]\nLastStage=11\n");
+        const std::string userBytes = "[Basic]\nLastStage=22\n";
+        if (c.UserFile) WriteBytes(UserFile(), userBytes);
 
-    WriteBytes(ExeFile(), "[Basic]\nLastStage=11\n");
-    EXPECT_EQ(LoadSettings(place_), "");
-    EXPECT_EQ(LastStage, 11);
-    EXPECT_EQ(GameTime, 60);
-    SaveSettings(place_);
-    EXPECT_NE(ReadBytes(ExeFile()).find("LastStage=11"), std::string::npos);
-    EXPECT_NE(ReadBytes(UserFile()).find("GameTime=99"), std::string::npos); // left alone
+        const fs::path want = c.SavesBeside ? beside : UserFile();
+        EXPECT_EQ(TDiskSettingsStore(place_).Where(), Utf8(want));
+        EXPECT_EQ(LoadSettings(place_), "");
+        EXPECT_EQ(LastStage, c.SavesBeside ? (c.ExeFile ? 11 : 30) : (c.UserFile ? 22 : 30));
+        GameTime = 99;
+        SaveSettings(place_);
+        EXPECT_NE(ReadBytes(want).find("GameTime=99"), std::string::npos);
+        if (c.SavesBeside && c.UserFile) {
+            EXPECT_EQ(ReadBytes(UserFile()), userBytes);
+        }
+        if (!c.SavesBeside && c.ExeWritable) {
+            EXPECT_FALSE(fs::exists(beside));
+        }
+        // And the next start reads what was saved.
+        ResetSettingsToDefaults();
+        EXPECT_EQ(LoadSettings(place_), "");
+        EXPECT_EQ(GameTime, 99);
+    }
 }
 
 // A folder that cannot be written: one whose parent is a regular file stops
@@ -321,6 +297,35 @@ TEST_F(SettingsFile, AFileAbove64MiBIsUnreadableAndLeftAlone) {
     ExpectSaveRefused(ExeFile(), "left as it was");
     EXPECT_EQ(fs::file_size(ExeFile()), limit + 1);
     EXPECT_EQ(Names(exeDir_), std::set<std::string>{SettingsFileName});
+}
+
+// The game never writes a file it would refuse to read: a save that would
+// take the file past 64 MiB leaves out the lines the game does not use, says
+// so, and keeps the settings and the ranking.
+TEST_F(SettingsFile, ASaveNeverGrowsTheFilePastWhatTheGameReads) {
+    constexpr std::uintmax_t limit = 64ull * 1024 * 1024;
+    std::string big = "[Basic]\r\nLastStage=12\r\n[Score0]\r\nScore=500\r\nName=OLD\r\n; ";
+    big.append(static_cast<std::size_t>(limit) - 100 - big.size(), 'x');
+    big += "\r\n";
+    WriteBytes(ExeFile(), big);
+    ASSERT_EQ(LoadSettings(place_), "");
+    ASSERT_EQ(ScoreRanks[0].Name, "OLD");
+    ScoreRanks[1] = {400, "NEW", 1, 2, 0};
+    try {
+        SaveSettings(place_);
+        ADD_FAILURE() << "no message";
+    } catch (const ESettingsKeptWithNotice& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find(Utf8(ExeFile())), std::string::npos) << message;
+        EXPECT_NE(message.find("64 MiB"), std::string::npos) << message;
+    }
+    EXPECT_LE(fs::file_size(ExeFile()), limit);
+    ResetSettingsToDefaults();
+    ASSERT_EQ(LoadSettings(place_), "");
+    EXPECT_EQ(LastStage, 12);
+    EXPECT_EQ(ScoreRanks[0].Name, "OLD");
+    EXPECT_EQ(ScoreRanks[1].Name, "NEW");
+    EXPECT_EQ(RefusedSave(), ""); // nothing more to say the next time
 }
 
 // A file the player made read-only is not replaced behind their back. The
@@ -469,6 +474,41 @@ TEST_F(SettingsFile, TwoCopiesSavingInEitherOrderLoseNoRankingEntry) {
         EXPECT_EQ(ScoreRanks[3].Name, secondEq);
         EXPECT_EQ(ScoreRanks[4].Name, "LOW");
     }
+}
+
+// The lock held elsewhere all the wait long (here by this process, through a
+// lock of its own on the lock file): the file is not written; the run waits
+// in a pending file named in the message, which the next save merges and
+// removes.
+TEST_F(SettingsFile, ALockHeldAllTheWaitLongKeepsTheRunInAPendingFile) {
+    const std::string start = "[Basic]\r\nLastStage=3\r\n";
+    WriteBytes(ExeFile(), start);
+    ASSERT_EQ(LoadSettings(place_), "");
+    ScoreRanks[0] = {900, "AAA", 1, 4, 0};
+    const std::string pending =
+        std::string(SettingsFileName) + "." + std::to_string(ProcessId()) + ".pending";
+    {
+        const TSettingsLock other(exeDir_ / LockName, ExeFile(), std::chrono::milliseconds(0));
+        ASSERT_TRUE(other.Held());
+        try {
+            SaveSettings(place_, std::chrono::milliseconds(200));
+            ADD_FAILURE() << "no message";
+        } catch (const ESettingsKeptWithNotice& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(Utf8(exeDir_ / FromUtf8(pending))), std::string::npos)
+                << message;
+            EXPECT_NE(message.find("process " + std::to_string(ProcessId())), std::string::npos)
+                << message;
+        }
+        EXPECT_EQ(ReadBytes(ExeFile()), start);
+        EXPECT_EQ(Names(exeDir_), (std::set<std::string>{SettingsFileName, LockName, pending}));
+    }
+    ResetSettingsToDefaults();
+    ASSERT_EQ(LoadSettings(place_), "");
+    EXPECT_EQ(ScoreRanks[0].Name, "AAA"); // seen at once
+    SaveSettings(place_);
+    EXPECT_EQ(Names(exeDir_), (std::set<std::string>{SettingsFileName, LockName}));
+    EXPECT_EQ(ReadRankingText(ReadBytes(ExeFile()))[0].Name, "AAA");
 }
 
 TEST_F(SettingsFile, FolderNamesOutsideAsciiWork) {

@@ -11,10 +11,13 @@
 #include "records/Settings.h"
 #include "records/SettingsText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <optional>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace mirelvon {
 
@@ -33,14 +36,30 @@ using TCompose = std::function<std::string(const std::string&)>;
     FailWrite(file, "it could not be read (" + current.Error + "), so it was left as it was");
 }
 
-// Saving through a link replaces the file it points to, not the link.
-fs::path Resolved(const fs::path& file) {
-    std::error_code ec;
-    if (fs::is_symlink(file, ec)) {
-        fs::path target = fs::weakly_canonical(file, ec);
-        if (!ec) return target;
+// Where a save through `file` lands: the file itself or, through links, the
+// file the last link points to, which a save creates when it is missing and
+// its folder is there. A link is never replaced by a plain file.
+fs::path WriteTarget(const fs::path& file) {
+    fs::path at = file;
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code ec;
+        const fs::file_status st = fs::symlink_status(at, ec);
+        if (ec || !fs::is_symlink(st)) {
+            if (hop > 0 && !fs::exists(st)) {
+                const fs::path folder = at.has_parent_path() ? at.parent_path() : fs::path(".");
+                if (!fs::is_directory(folder, ec))
+                    throw ESettingsWriteError("The settings file " + ShownPath(file) +
+                                              " is a link to " + ShownPath(at) + ", whose folder " +
+                                              ShownPath(folder) +
+                                              " does not exist, so the settings were not saved.");
+            }
+            return at;
+        }
+        const fs::path to = fs::read_symlink(at, ec);
+        if (ec) FailWrite(file, "its link could not be read (" + ErrorCodeText(ec) + ")");
+        at = to.is_absolute() ? to : at.parent_path() / to;
     }
-    return file;
+    FailWrite(file, "its links lead round in a circle");
 }
 
 // The process id in a temporary file's name "<file>.<pid>-<n>.tmp", or
@@ -86,13 +105,72 @@ void RemoveLeftTemporaries(const fs::path& target) {
     }
 }
 
+// A copy of the game that could not have the lock keeps its text in
+// "<file>.<process id>.pending" beside the file; the next save of any copy
+// merges its ranking and removes it.
+fs::path PendingFile(const fs::path& target, unsigned long processId) {
+    fs::path p = target;
+    p += "." + std::to_string(processId) + ".pending";
+    return p;
+}
+
+std::vector<fs::path> PendingFiles(const fs::path& target) {
+    const std::string prefix = ShownPath(target.filename()) + ".";
+    const std::string suffix = ".pending";
+    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = ShownPath(it->path().filename());
+        if (name.size() <= prefix.size() + suffix.size() ||
+            name.compare(0, prefix.size(), prefix) ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix))
+            continue;
+        const std::string_view id(name.data() + prefix.size(),
+                                  name.size() - prefix.size() - suffix.size());
+        if (id.size() > 10 || id.find_first_not_of("0123456789") != std::string_view::npos)
+            continue;
+        found.push_back(it->path());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// `text` with the rankings of the pending files merged in; `merged` gets
+// what each file held, so that only a file still holding just that is
+// removed after the save.
+std::string WithPending(std::string text, const std::vector<fs::path>& pending,
+                        std::vector<std::pair<fs::path, std::string>>* merged = nullptr) {
+    for (const fs::path& p : pending) {
+        TFileBytes kept = ReadWholeFile(p);
+        if (kept.State != TReadState::Read) continue;
+        text = MergeKeptRanking(text, kept.Bytes);
+        if (merged) merged->emplace_back(p, std::move(kept.Bytes));
+    }
+    return text;
+}
+
+// What is left to write when the file would grow past what the game reads:
+// the lines the game does not own go, the settings and the ranking stay.
+std::string WithinCap(const fs::path& target, std::string bytes, const std::string& stored,
+                      const TCompose& compose, std::string& notice) {
+    if (bytes.size() <= MaxSettingsFileSize) return bytes;
+    std::string cut = compose(RankingOnly(stored));
+    notice = "The settings file " + ShownPath(target) +
+             " would have grown past 64 MiB, which the game no longer reads, so the lines the "
+             "game does not use were left out of it. The settings and the ranking were saved.";
+    return cut;
+}
+
 // Writes the globals over the file `current` was read from ("" for a new
 // one). A file that is there but cannot be read is not overwritten: that
-// would lose whatever it holds; nor is one the player made read-only.
+// would lose whatever it holds; nor is one the player made read-only. Only
+// the holder of the lock writes the file; a copy that cannot have it keeps
+// its text in a pending file and says so.
 void SaveOver(const fs::path& file, const TFileBytes& current, std::chrono::milliseconds lockWait,
               const TCompose& compose) {
     if (current.State == TReadState::Failed) FailUnreadable(file, current);
-    const fs::path target = Resolved(file);
+    const fs::path target = WriteTarget(file);
     if (IsReadOnlyFile(target))
         throw ESettingsWriteError("The settings file " + ShownPath(target) +
                                   " is read-only, so the settings were not saved.");
@@ -103,10 +181,54 @@ void SaveOver(const fs::path& file, const TFileBytes& current, std::chrono::mill
     // Another copy of the game may have saved since this one read the file.
     const TFileBytes now = ReadWholeFile(target);
     if (now.State == TReadState::Failed) FailUnreadable(file, now);
-    if (lock.Held()) RemoveLeftTemporaries(target);
 
-    const std::string bytes = compose(now.Bytes);
+    if (lock.State() == TLockState::Busy) {
+        // Never write over a save in progress: this copy's text waits beside
+        // the file for the next save.
+        const fs::path pending = PendingFile(target, CurrentProcessId());
+        const std::string holder =
+            lock.HolderId() ? " (process " + std::to_string(lock.HolderId()) + ")" : "";
+        const std::string seconds = std::to_string((lockWait.count() + 999) / 1000);
+        if (const std::string why = WriteWholeFile(pending, compose(now.Bytes), target);
+            !why.empty())
+            FailWrite(target, "another copy of the game" + holder + " kept it locked for " +
+                                  seconds + " s, and " + ShownPath(pending) +
+                                  " could not be written either: " + why);
+        throw ESettingsKeptWithNotice(
+            "Another copy of the game" + holder + " kept the settings file " + ShownPath(target) +
+            " locked for " + seconds + " s, so this game's ranking and settings were kept in " +
+            ShownPath(pending) + "; the next save of any copy of the game adds them to the file.");
+    }
+
+    const std::vector<fs::path> pending = PendingFiles(target);
+    if (lock.Held()) RemoveLeftTemporaries(target);
+    std::vector<std::pair<fs::path, std::string>> merged;
+    const std::string stored = WithPending(now.Bytes, pending, &merged);
+    std::string notice;
+    const std::string bytes = WithinCap(target, compose(stored), stored, compose, notice);
     if (const std::string why = WriteWholeFile(target, bytes); !why.empty()) FailWrite(target, why);
+    // A copy that kept its runs aside once more meanwhile keeps that file.
+    for (const auto& [p, bytes] : merged) {
+        const TFileBytes still = ReadWholeFile(p);
+        if (still.State != TReadState::Read || still.Bytes != bytes) continue;
+        std::error_code ec;
+        fs::remove(p, ec);
+    }
+    if (!notice.empty()) throw ESettingsKeptWithNotice(notice);
+}
+
+// True when a new settings file can be made in the folder now.
+bool FolderTakesNewFile(const fs::path& dir) {
+    static unsigned long probes = 0;
+    fs::path probe = dir / SettingsFileName;
+    probe += "." + TemporarySuffix(CurrentProcessId(), 1000000 + probes++);
+    return CanMakeFile(probe);
+}
+
+// A file (or a link, even a dangling one) is beside the program.
+bool SomethingAt(const fs::path& file, const TFileBytes& read) {
+    std::error_code ec;
+    return read.State != TReadState::Missing || fs::is_symlink(fs::symlink_status(file, ec));
 }
 
 } // namespace
@@ -126,65 +248,57 @@ fs::path DefaultUserSettingsDir() {
 #endif
 }
 
+// Which file the store keeps: the one beside the program when it is there,
+// when there is no user's folder, or when a copy that is not installed can
+// make a file beside itself; otherwise the one in the user's folder.
+bool TDiskSettingsStore::UsesProgramFolder(const TFileBytes& exe) const {
+    const fs::path exeFile = place_.ExeDir / SettingsFileName;
+    return SomethingAt(exeFile, exe) || place_.UserDir.empty() ||
+           (!place_.Installed && FolderTakesNewFile(place_.ExeDir));
+}
+
 TStoredText TDiskSettingsStore::Load() {
-    const TSettingsPlace& place = place_;
-    // A file beside the program always wins; the user's folder is read only
-    // when there is none.
-    fs::path file = place.ExeDir / SettingsFileName;
+    fs::path file = place_.ExeDir / SettingsFileName;
     TFileBytes got = ReadWholeFile(file);
-    if (got.State == TReadState::Missing && !place.UserDir.empty()) {
-        file = place.UserDir / SettingsFileName;
+    if (!UsesProgramFolder(got)) {
+        file = place_.UserDir / SettingsFileName;
         got = ReadWholeFile(file);
     }
     if (got.State == TReadState::Failed)
         return {{},
                 "The settings file " + ShownPath(file) + " could not be read (" + got.Error +
                     "). The game goes on with the default settings."};
+    // Runs another copy kept beside the file while it could not save count
+    // already.
+    try {
+        got.Bytes = WithPending(std::move(got.Bytes), PendingFiles(WriteTarget(file)));
+    } catch (const ESettingsWriteError&) {
+        // A link that leads nowhere: nothing is pending beside it.
+    }
     return {std::move(got.Bytes), {}}; // empty when there is no file: all defaults
 }
 
 void TDiskSettingsStore::Save(const TCompose& compose) {
-    const TSettingsPlace& place = place_;
-    const std::chrono::milliseconds lockWait = lockWait_;
-    const fs::path exeFile = place.ExeDir / SettingsFileName;
+    const fs::path exeFile = place_.ExeDir / SettingsFileName;
     const TFileBytes exe = ReadWholeFile(exeFile);
-    if (exe.State != TReadState::Missing) return SaveOver(exeFile, exe, lockWait, compose);
-    if (place.UserDir.empty()) return SaveOver(exeFile, exe, lockWait, compose);
+    if (UsesProgramFolder(exe)) return SaveOver(exeFile, exe, lockWait_, compose);
 
-    const fs::path userFile = place.UserDir / SettingsFileName;
+    // The program's folder takes no new file (or belongs to the system): the
+    // file lives in the user's folder.
+    const fs::path userFile = place_.UserDir / SettingsFileName;
     const TFileBytes user = ReadWholeFile(userFile);
-    if (user.State != TReadState::Missing) return SaveOver(userFile, user, lockWait, compose);
-
-    if (place.Installed) {
-        // The program's folder belongs to the system, even when it could be
-        // written (as root): a new file goes to the user's folder at once.
+    if (user.State == TReadState::Missing) {
         std::error_code ec;
-        fs::create_directories(place.UserDir, ec);
+        fs::create_directories(place_.UserDir, ec);
         if (ec) FailWrite(userFile, "its folder could not be made (" + ErrorCodeText(ec) + ")");
-        return SaveOver(userFile, user, lockWait, compose);
     }
-    try {
-        SaveOver(exeFile, exe, lockWait, compose);
-    } catch (const ESettingsWriteError& beside) {
-        // The program's folder cannot be written (an installed game): keep
-        // the file in the user's configuration folder instead.
-        std::error_code ec;
-        fs::create_directories(place.UserDir, ec);
-        if (ec)
-            FailWrite(userFile,
-                      "its folder could not be made (" + ErrorCodeText(ec) + "); " + beside.what());
-        SaveOver(userFile, user, lockWait, compose);
-    }
+    SaveOver(userFile, user, lockWait_, compose);
 }
 
 std::string TDiskSettingsStore::Where() const {
     const fs::path exeFile = place_.ExeDir / SettingsFileName;
-    if (place_.UserDir.empty() || ReadWholeFile(exeFile).State != TReadState::Missing)
-        return ShownPath(exeFile);
-    const fs::path userFile = place_.UserDir / SettingsFileName;
-    if (place_.Installed || ReadWholeFile(userFile).State != TReadState::Missing)
-        return ShownPath(userFile);
-    return ShownPath(exeFile);
+    if (UsesProgramFolder(ReadWholeFile(exeFile))) return ShownPath(exeFile);
+    return ShownPath(place_.UserDir / SettingsFileName);
 }
 
 std::string LoadSettings(const TSettingsPlace& place) {

@@ -11,10 +11,14 @@
 
 namespace mirelvon {
 
+struct TFileBytes;
+
 // Where the settings file lives: beside the program, or, when that folder
-// cannot be written, in the user's configuration folder. An installed game
-// (its folder belongs to the system) makes a new file in the user's folder
-// straight away; a file already beside it still wins.
+// cannot be written, in the user's configuration folder. A copy that is not
+// installed keeps its file beside itself whenever it can make one there,
+// even when the user's folder holds a file from another copy. An installed
+// game (its folder belongs to the system) keeps its file in the user's
+// folder; a file already beside it still wins.
 struct TSettingsPlace {
     std::filesystem::path ExeDir;  // the program's folder
     std::filesystem::path UserDir; // e.g. ~/.config/mirelvon; empty for none
@@ -24,15 +28,19 @@ struct TSettingsPlace {
 // The user's configuration folder for the game on this system (may be empty).
 std::filesystem::path DefaultUserSettingsDir();
 
-// How long a save waits for another copy of the game to finish its own.
-constexpr std::chrono::milliseconds SettingsLockWait{3000};
+// How long a save waits for another copy of the game to finish its own: long
+// enough for a slow disk, short enough to be done before a logout gives up.
+constexpr std::chrono::milliseconds SettingsLockWait{10000};
 
 // A save writes the complete new file beside the old one and renames it over
 // it; under a lock between copies of the game it first reads the file again,
-// and the game merges the ranking another copy may have saved meanwhile.
-// When the lock is not had within the wait the save goes ahead without it. A
-// file that is there but cannot be read, or that the player made read-only,
-// is never overwritten.
+// and the game merges the ranking another copy may have saved meanwhile. The
+// file is written only under the lock: when another copy holds it all the
+// wait long, this copy's text is kept in a pending file beside it
+// ("Mirelvon.ini.<process id>.pending"), whose ranking the next save of any
+// copy merges before it removes the file (ESettingsKeptWithNotice says so).
+// A file that is there but cannot be read, or that the player made
+// read-only, is never overwritten; a link is written through.
 class TDiskSettingsStore final : public ISettingsStore {
   public:
     explicit TDiskSettingsStore(TSettingsPlace place,
@@ -44,6 +52,7 @@ class TDiskSettingsStore final : public ISettingsStore {
     const TSettingsPlace& Place() const { return place_; }
 
   private:
+    bool UsesProgramFolder(const TFileBytes& exe) const;
     TSettingsPlace place_;
     std::chrono::milliseconds lockWait_;
 };

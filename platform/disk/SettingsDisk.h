@@ -28,19 +28,29 @@ struct TFileBytes {
 // found out without waiting on it or reading it.
 TFileBytes ReadWholeFile(const std::filesystem::path& file);
 
-// True when the file is there and the player has marked it read-only (no
-// write permission at all, or the read-only attribute), or the player may
-// not write it.
+// True when the file is there and the player has marked it read-only: no
+// write permission for anyone (POSIX), the read-only attribute (Windows). A
+// file the player may not write for another reason (another owner) is no
+// read-only file: a save may still replace it where its folder allows.
 bool IsReadOnlyFile(const std::filesystem::path& file);
+
+// True when the file `probe` (a name nobody else uses) can be made now in its
+// folder; it is removed again at once.
+bool CanMakeFile(const std::filesystem::path& probe);
 
 // Puts `bytes` into `target`: a new file beside it, flushed to the disk and
 // renamed over it, so that an interruption leaves the old file or the new
-// one. When the folder takes no new file but the target can be written, the
-// target is written in place instead (the whole new content, then cut to its
-// length, then flushed). The new file is named `target` + "." +
+// one. The new file keeps the old one's owner, group and mode (a first file
+// takes those of `like` when that file is there; made by an administrator
+// (root) in someone else's folder, it is given the folder's owner). When the
+// folder takes no new file but the target can be written, the target is
+// written in place instead: the room for the new length is reserved first, so
+// a full disk leaves the old bytes as they were; then the whole new content,
+// cut to its length and flushed. The new file is named `target` + "." +
 // TemporarySuffix(CurrentProcessId(), n). Returns "" on success, else why
 // not, in words.
-std::string WriteWholeFile(const std::filesystem::path& target, const std::string& bytes);
+std::string WriteWholeFile(const std::filesystem::path& target, const std::string& bytes,
+                           const std::filesystem::path& like = {});
 
 // The name a save gives its temporary file after the settings file's name:
 // "<process id>-<n>.tmp".
@@ -50,9 +60,17 @@ unsigned long CurrentProcessId();
 bool ProcessIsRunning(unsigned long processId);
 
 // An exclusive lock between copies of the game over one settings file, on a
-// lock file beside it (made when missing), or, when that cannot be made (a
-// folder the player cannot write), on the settings file itself. Waits at most
-// `wait`; Held() says whether the lock was had. Released when destroyed.
+// lock file beside it (made when missing, with the settings file's owner),
+// or, when that cannot be opened (a folder the player cannot write), on the
+// settings file itself. Waits at most `wait` while another copy holds it.
+// The holder writes its process id into the lock file, so a copy that waits
+// can name it. Released when destroyed.
+enum class TLockState {
+    Held,       // this copy holds it
+    Busy,       // another copy held it all the wait long
+    Unavailable // the system offers no lock here: nobody else can hold one either
+};
+
 class TSettingsLock {
   public:
     TSettingsLock(const std::filesystem::path& lockFile, const std::filesystem::path& settingsFile,
@@ -60,10 +78,14 @@ class TSettingsLock {
     ~TSettingsLock();
     TSettingsLock(const TSettingsLock&) = delete;
     TSettingsLock& operator=(const TSettingsLock&) = delete;
-    bool Held() const { return held_; }
+    TLockState State() const { return state_; }
+    bool Held() const { return state_ == TLockState::Held; }
+    // The process that held the lock when the wait ended (0 when unknown).
+    unsigned long HolderId() const { return holder_; }
 
   private:
-    bool held_ = false;
+    TLockState state_ = TLockState::Unavailable;
+    unsigned long holder_ = 0;
 #ifdef _WIN32
     void* handle_ = nullptr;
 #else

@@ -63,16 +63,30 @@ bool WriteAll(HANDLE h, const std::string& bytes) {
 }
 
 // The whole new content over the old, then cut to its length: a shorter file
-// never keeps a tail of the old one.
+// never keeps a tail of the old one. A longer file is first made long enough
+// (which takes the room on the disk), so a full disk leaves the old bytes as
+// they were.
 std::string WriteInPlace(const fs::path& target, const std::string& bytes) {
     HANDLE h = CreateFileW(target.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return LastErrorText();
     std::string why;
-    if (GetFileType(h) != FILE_TYPE_DISK)
+    LARGE_INTEGER oldSize{}, newSize{}, start{};
+    newSize.QuadPart = static_cast<LONGLONG>(bytes.size());
+    if (GetFileType(h) != FILE_TYPE_DISK) {
         why = "it is not a regular file";
-    else if (!WriteAll(h, bytes) || !SetEndOfFile(h) || !FlushFileBuffers(h))
+    } else if (!GetFileSizeEx(h, &oldSize)) {
         why = LastErrorText();
+    } else if (newSize.QuadPart > oldSize.QuadPart &&
+               (!SetFilePointerEx(h, newSize, nullptr, FILE_BEGIN) || !SetEndOfFile(h))) {
+        why = LastErrorText() + "; the file was left as it was";
+        // Back to the old length, should the system have taken part of it.
+        SetFilePointerEx(h, oldSize, nullptr, FILE_BEGIN);
+        SetEndOfFile(h);
+    } else if (!SetFilePointerEx(h, start, nullptr, FILE_BEGIN) || !WriteAll(h, bytes) ||
+               !SetEndOfFile(h) || !FlushFileBuffers(h)) {
+        why = LastErrorText();
+    }
     CloseHandle(h);
     return why;
 }
@@ -142,6 +156,14 @@ bool IsReadOnlyFile(const fs::path& file) {
            !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool CanMakeFile(const fs::path& probe) {
+    HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
+}
+
 std::string TemporarySuffix(unsigned long processId, unsigned long n) {
     return std::to_string(processId) + "-" + std::to_string(n) + ".tmp";
 }
@@ -159,7 +181,9 @@ bool ProcessIsRunning(unsigned long processId) {
     return !ended;
 }
 
-std::string WriteWholeFile(const fs::path& target, const std::string& bytes) {
+// The owner and the rights of a new file come from its folder on Windows;
+// `like` matters on POSIX systems only.
+std::string WriteWholeFile(const fs::path& target, const std::string& bytes, const fs::path&) {
     static unsigned long counter = 0;
     const bool exists = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
     fs::path tmp;
@@ -196,36 +220,72 @@ std::string WriteWholeFile(const fs::path& target, const std::string& bytes) {
     return {};
 }
 
+namespace {
+
+// One byte far beyond the end: a lock on Windows keeps others from reading
+// what it covers, and the settings file (and the holder's id at the start of
+// the lock file) must stay readable.
+OVERLAPPED LockedByte() {
+    OVERLAPPED at{};
+    at.OffsetHigh = 0x7FFFFFFF;
+    return at;
+}
+
+// The process id a holder wrote into the lock file, or 0.
+unsigned long ReadHolder(HANDLE h) {
+    char text[24] = {};
+    DWORD got = 0;
+    OVERLAPPED at{};
+    if (!ReadFile(h, text, sizeof text - 1, &got, &at)) return 0;
+    unsigned long id = 0;
+    for (DWORD i = 0; i < got && text[i] >= '0' && text[i] <= '9' && id < 100000000ul; ++i)
+        id = id * 10 + static_cast<unsigned long>(text[i] - '0');
+    return id;
+}
+
+} // namespace
+
 TSettingsLock::TSettingsLock(const fs::path& lockFile, const fs::path& settingsFile,
                              std::chrono::milliseconds wait) {
+    bool ownFile = true;
     HANDLE h = CreateFileW(lockFile.c_str(), GENERIC_READ | GENERIC_WRITE, ShareAll, nullptr,
                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
+    if (h == INVALID_HANDLE_VALUE) {
+        ownFile = false;
         h = CreateFileW(settingsFile.c_str(), GENERIC_READ | GENERIC_WRITE, ShareAll, nullptr,
                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
     if (h == INVALID_HANDLE_VALUE) return;
     handle_ = h;
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
-        // One byte far beyond the end: a lock on Windows keeps others from
-        // reading what it covers, and the settings file must stay readable.
-        OVERLAPPED at{};
-        at.OffsetHigh = 0x7FFFFFFF;
+        OVERLAPPED at = LockedByte();
         if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
-            held_ = true;
+            state_ = TLockState::Held;
+            if (ownFile) {
+                const std::string id = std::to_string(CurrentProcessId()) + "\r\n";
+                DWORD wrote = 0;
+                LARGE_INTEGER start{};
+                if (SetFilePointerEx(h, start, nullptr, FILE_BEGIN) &&
+                    WriteFile(h, id.data(), static_cast<DWORD>(id.size()), &wrote, nullptr))
+                    SetEndOfFile(h);
+            }
             return;
         }
         if (GetLastError() != ERROR_LOCK_VIOLATION) return; // a system without locks
-        if (std::chrono::steady_clock::now() >= deadline) return;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            state_ = TLockState::Busy;
+            if (ownFile) holder_ = ReadHolder(h);
+            return;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 
 TSettingsLock::~TSettingsLock() {
     if (!handle_) return;
-    if (held_) {
-        OVERLAPPED at{};
-        at.OffsetHigh = 0x7FFFFFFF;
+    if (state_ == TLockState::Held) {
+        OVERLAPPED at = LockedByte();
         UnlockFileEx(handle_, 0, 1, 0, &at);
     }
     CloseHandle(handle_);

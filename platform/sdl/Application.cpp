@@ -129,7 +129,7 @@ int RunApplication(int argc, char** argv) {
     parts.Seed = SDL_GetPerformanceCounter();
     parts.ExeDir = place.ExeDir.string();
     TSession session(parts);
-    const TExitSave exitSave([&] { session.SaveOnce(); });
+    const TExitSave exitSave([&] { return session.SaveOnce(); });
     if (!session.Start()) return 1;
 
     for (;;) {

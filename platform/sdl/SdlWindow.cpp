@@ -2,6 +2,7 @@
 #include "platform/sdl/SdlWindow.h"
 
 #include "platform/sdl/WaysOut.h"
+#include "platform/sdl/WindowIcon.h"
 #include "session/WholeScale.h"
 
 #include <SDL_syswm.h>
@@ -55,6 +56,7 @@ void TSdlFrontEnd::ShowError(const std::string& message) {
     std::fprintf(stderr, "Mirelvon: %s\n", message.c_str());
     std::fflush(stderr);
     if (TExitSave::DisplayLost()) return;
+    const TMessageBoxUp boxUp; // a signal meanwhile saves and ends the game
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, GameTitle, message.c_str(),
                              shown_ ? window_ : nullptr);
 }
@@ -128,7 +130,10 @@ void TSdlFrontEnd::Create(int width, int height) {
     renderer_ = nullptr;
     window_ = SDL_CreateWindow(caption_.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (window_ != nullptr) {
+        SetWindowIcon(window_);
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    }
     if (renderer_ == nullptr)
         throw std::runtime_error(std::string("The game window could not be opened: ") +
                                  SDL_GetError());

@@ -1,6 +1,8 @@
-// A hangup turned into SDL's quit event by a watcher thread (the signal
-// handler itself only writes a byte to a pipe), and the settings saved once
+// SIGTERM, SIGINT and SIGHUP turned into SDL's quit event by a watcher thread
+// (the signal handler itself only writes a byte to a pipe), or, while a
+// message box is up, into the save and the end; and the settings saved once
 // from Xlib's I/O error handler when the connection to the X server is lost.
+// Every way out saves first and writes its message after.
 #include "platform/sdl/WaysOut.h"
 
 #include <SDL.h>
@@ -12,36 +14,67 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 namespace mirelvon::platform {
 
 namespace {
 
-// --- hangup ------------------------------------------------------------------
+// --- signals -------------------------------------------------------------------
 
-int hangupPipe[2] = {-1, -1};
-constexpr char HangupByte = 'h', StopByte = 'q';
+int signalPipe[2] = {-1, -1};
+constexpr char StopByte = 0;
+constexpr int WatchedSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr std::size_t SignalCount = sizeof WatchedSignals / sizeof WatchedSignals[0];
+struct sigaction previousActions[SignalCount];
+bool handled[SignalCount] = {};
+std::atomic<int> boxesUp{0};
 
-void OnHangup(int) {
+void OnSignal(int signal) {
     const int saved = errno;
-    const char byte = HangupByte;
-    [[maybe_unused]] const ssize_t n = ::write(hangupPipe[1], &byte, 1);
+    const char byte = static_cast<char>(signal);
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
     errno = saved;
 }
 
-// --- the save at a lost display ------------------------------------------------
+#ifdef __linux__
+// A message box runs in a child process (SDL's, on X11): when the game ends
+// from its watcher thread, the box goes with it.
+void BoxEndsWithTheGame() {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
+#endif
 
-std::function<void()>* armedSave = nullptr;
+// --- the save at a lost display or a signal under a box -------------------------
+
+std::function<bool()>* armedSave = nullptr;
 std::atomic<bool> saveTaken{false};
 std::atomic<bool> saveDone{false};
 std::atomic<bool> displayLost{false};
+std::atomic<bool> endingUnderBox{false};
 pid_t ownerPid = 0;
 pthread_t mainThread;
 XIOErrorHandler previousIoHandler = nullptr;
+
+// Runs the save, if one is armed and no other way out took it here, and only
+// then says why the game ends: a message must never come before the save (a
+// write to a broken stderr could end the game). The save reports its own
+// errors. Returns whether the settings are saved.
+bool SaveBeforeTheEnd(const char* why) {
+    bool saved = false;
+    if (armedSave != nullptr && !saveTaken.exchange(true)) {
+        saved = (*armedSave)();
+        saveDone = true;
+    }
+    std::fprintf(stderr, "Mirelvon: %s%s\n", why, saved ? "; the settings were saved." : ".");
+    std::fflush(stderr);
+    return saved;
+}
 
 int OnDisplayLost(Display* display) {
     // A message box runs in a child process of the game with its own copy
@@ -49,13 +82,7 @@ int OnDisplayLost(Display* display) {
     if (::getpid() == ownerPid) {
         if (pthread_equal(pthread_self(), mainThread)) {
             displayLost = true;
-            if (armedSave != nullptr && !saveTaken.exchange(true)) {
-                std::fprintf(stderr, "Mirelvon: the connection to the display was lost; "
-                                     "the settings are saved before the game ends.\n");
-                std::fflush(stderr);
-                (*armedSave)(); // reports its own errors
-                saveDone = true;
-            }
+            SaveBeforeTheEnd("the connection to the display was lost");
         } else {
             // Another thread's connection (SDL wakes the event loop through a
             // second one): the game's own thread meets the same loss, or is
@@ -70,51 +97,89 @@ int OnDisplayLost(Display* display) {
 
 } // namespace
 
-THangupWatch::THangupWatch() {
-    struct sigaction old {};
-    if (sigaction(SIGHUP, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
-    if (::pipe2(hangupPipe, O_CLOEXEC) != 0) return;
+void IgnoreBrokenPipes() {
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+TSignalWatch::TSignalWatch() {
+    if (::pipe2(signalPipe, O_CLOEXEC) != 0) return;
+#ifdef __linux__
+    static const bool boxRule = ::pthread_atfork(nullptr, nullptr, BoxEndsWithTheGame) == 0;
+    (void)boxRule;
+#endif
     thread_ = std::thread([this] { Watch(); });
-    struct sigaction action {};
-    action.sa_handler = OnHangup;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGHUP, &action, nullptr);
+    for (std::size_t i = 0; i < SignalCount; ++i) {
+        // One that is ignored (nohup, a background job) stays ignored.
+        if (sigaction(WatchedSignals[i], nullptr, &previousActions[i]) != 0 ||
+            previousActions[i].sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = OnSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        handled[i] = sigaction(WatchedSignals[i], &action, nullptr) == 0;
+    }
     installed_ = true;
 }
 
-THangupWatch::~THangupWatch() {
+TSignalWatch::~TSignalWatch() {
     if (!installed_) return;
     // The game is on its way out and its settings are saved: a hangup now
-    // no longer matters.
-    signal(SIGHUP, SIG_IGN);
+    // no longer matters; SDL takes SIGTERM and SIGINT back until it quits.
+    for (std::size_t i = 0; i < SignalCount; ++i) {
+        if (!handled[i]) continue;
+        if (WatchedSignals[i] == SIGHUP)
+            signal(SIGHUP, SIG_IGN);
+        else
+            sigaction(WatchedSignals[i], &previousActions[i], nullptr);
+        handled[i] = false;
+    }
     const char byte = StopByte;
-    [[maybe_unused]] const ssize_t n = ::write(hangupPipe[1], &byte, 1);
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
     thread_.join();
-    ::close(hangupPipe[0]);
-    ::close(hangupPipe[1]);
-    hangupPipe[0] = hangupPipe[1] = -1;
+    ::close(signalPipe[0]);
+    ::close(signalPipe[1]);
+    signalPipe[0] = signalPipe[1] = -1;
 }
 
-void THangupWatch::Watch() {
+void TSignalWatch::Watch() {
     for (;;) {
         char byte = 0;
-        const ssize_t n = ::read(hangupPipe[0], &byte, 1);
+        const ssize_t n = ::read(signalPipe[0], &byte, 1);
         if (n < 0 && errno == EINTR) continue;
         if (n != 1 || byte == StopByte) return;
+        if (boxesUp.load() > 0) {
+            // The box runs its own loop and the game's waits for it: save
+            // here (the session's save runs once, so one already made, or
+            // refused, is not made again), with no more boxes, and end.
+            endingUnderBox = true;
+            const bool saved = SaveBeforeTheEnd(byte == SIGHUP   ? "ended by SIGHUP"
+                                                : byte == SIGINT ? "ended by SIGINT"
+                                                                 : "ended by SIGTERM");
+            std::_Exit(saved ? 0 : 1);
+        }
         SDL_Event quit{};
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);
     }
 }
 
-TExitSave::TExitSave(std::function<void()> save) {
+TMessageBoxUp::TMessageBoxUp() {
+    ++boxesUp;
+}
+
+TMessageBoxUp::~TMessageBoxUp() {
+    --boxesUp;
+}
+
+TExitSave::TExitSave(std::function<bool()> save) {
     ownerPid = ::getpid();
     mainThread = pthread_self();
     saveTaken = false;
     saveDone = false;
     displayLost = false;
-    armedSave = new std::function<void()>(std::move(save));
+    endingUnderBox = false;
+    armedSave = new std::function<bool()>(std::move(save));
     previousIoHandler = XSetIOErrorHandler(OnDisplayLost);
 }
 
@@ -125,7 +190,7 @@ TExitSave::~TExitSave() {
 }
 
 bool TExitSave::DisplayLost() {
-    return displayLost;
+    return displayLost || endingUnderBox;
 }
 
 } // namespace mirelvon::platform

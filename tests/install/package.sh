@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package end to end, on this machine (as root; CI runs as root):
-# builds it, checks its control fields, installs it with apt-get, starts the
+# builds it, checks its control fields, its documents, its program's
+# hardening (hardening-check) and the whole package against Debian's policy
+# (lintian, pedantic tags included), installs it with apt-get, starts the
 # installed game from the PATH under Xvfb as an ordinary user, plays into a
 # stage and back, quits, and finds that user's settings file in
 # ~/.config/mirelvon. Then the same as root, whose settings must not land in
@@ -16,7 +18,8 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "package test: needs root (it installs the package into this machine)"
   exit 1
 fi
-for tool in Xvfb xdotool xwd convert identify runuser useradd; do
+for tool in Xvfb xdotool xwd convert identify runuser useradd lintian hardening-check \
+  dpkg-parsechangelog readelf; do
   command -v "$tool" >/dev/null || { echo "missing tool: $tool (./test installs it)"; exit 1; }
 done
 if dpkg-query -W -f='${Status}' mirelvon 2>/dev/null | grep -q 'ok installed'; then
@@ -67,12 +70,68 @@ depends=$(field Depends | tr -d ' ' | tr ',' '\n' | sed 's/(.*//')
 for p in libc6 libsdl2-2.0-0 libsdl2-ttf-2.0-0 libfontconfig1 libx11-6 fonts-ipafont-gothic; do
   check "package: depends on $p" grep -qx "$p" <<<"$depends"
 done
-if command -v lintian >/dev/null; then
-  # The maintainer's address is a placeholder until the game has a home.
-  lintian --tag-display-limit 0 --suppress-tags bogus-mail-host "$deb" >"$work/lintian.log" 2>&1
-  sed 's/^/     lintian: /' "$work/lintian.log"
-  check "package: lintian finds no errors" eval '! grep -q "^E:" "$work/lintian.log"'
+
+# --- its documents: Debian's copyright file and changelog, not LICENSE --------
+contents=$work/contents
+dpkg-deb -x "$deb" "$contents"
+doc=$contents/usr/share/doc/mirelvon
+check "package: its documents are the copyright file and the changelog" \
+  [ "$(ls "$doc" 2>/dev/null | tr '\n' ' ')" = "changelog.gz copyright " ]
+check "package: nothing in its data folder but the marker of an installed game" \
+  [ "$(ls "$contents/usr/share/mirelvon" 2>/dev/null)" = installed ]
+# The licence's text in the copyright file (its lines indented by one space,
+# "." for an empty line) is LICENSE's, word for word.
+license_in_copyright=$(awk '/^License: MIT$/ { text = 1; next } text && /^ / { print; next } { text = 0 }' \
+  "$doc/copyright" | sed 's/^ //; s/^\.$//')
+license_text=$(sed -n '/^Permission is hereby granted/,$p' "$src/LICENSE")
+check "package: the copyright file's MIT licence is LICENSE's text" \
+  eval '[ -n "$license_text" ] && [ "$license_in_copyright" = "$license_text" ]'
+check "package: the copyright file's holder is LICENSE's, and it names its Source" \
+  eval 'grep -qx "Copyright: $(sed -n "s/^Copyright (c) //p" "$src/LICENSE")" "$doc/copyright" &&
+        grep -q "^Source: ." "$doc/copyright"'
+# The changelog's newest entry is this version, of the date packaging/releases.txt gives it.
+release_date=$(sed -n "s/^${version//./\\.} \([0-9-]*\)\$/\1/p" "$src/packaging/releases.txt")
+zcat "$doc/changelog.gz" >"$work/changelog"
+check "package: the changelog's newest entry is $version of $release_date" \
+  eval '[ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$version" ] && [ -n "$release_date" ] &&
+        [ "$(date -u -d "$(dpkg-parsechangelog -l "$work/changelog" -S Date)" +%F)" = "$release_date" ]'
+
+# --- hardening: the distribution's flags reached the program ------------------
+# Control-flow protection needs every object linked in to be marked, the C
+# library's start files included; where a program built with the flag here
+# is not marked (Debian 12's start files are not), that line cannot pass for
+# any program and is left out.
+hardening_options=()
+printf 'int main(void) { return 0; }\n' >"$work/marked.c"
+if ! { cc -fcf-protection -o "$work/marked" "$work/marked.c" 2>/dev/null &&
+  readelf -n "$work/marked" | grep -q 'x86 feature: IBT, SHSTK'; }; then
+  hardening_options+=(--nocfprotection)
+  echo "     hardening-check: control-flow protection left out: this system's C start files are not marked for it"
 fi
+hardening-check "${hardening_options[@]}" "$contents/usr/games/mirelvon" >"$work/hardening.log" 2>&1
+hardening_status=$?
+sed 's/^/     /' "$work/hardening.log"
+check "package: hardening-check passes the packaged program" [ "$hardening_status" -eq 0 ]
+for feature in "Position Independent Executable" "Stack protected" "Fortify Source functions" \
+  "Read-only relocations" "Immediate binding"; do
+  check "package: hardening: $feature" grep -q "^ $feature: yes" "$work/hardening.log"
+done
+
+# --- lintian, every tag shown ---------------------------------------------------
+# Tags let pass, each with its reason:
+allowed_tags=(
+  # The maintainer's address is a placeholder (mirelvon.invalid) until the
+  # game has a public home; a lintian that knows the reserved name tags it.
+  bogus-mail-host
+)
+lintian -EvIL +pedantic --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1
+lintian_status=$?
+sed 's/^/     lintian: /' "$work/lintian.log"
+tags=$(sed -n 's/^[EWIPXO]: [^ ]*: \([^ ]*\).*/\1/p' "$work/lintian.log" | sort -u)
+unexpected=$(grep -vxF -f <(printf '%s\n' "${allowed_tags[@]}") <<<"$tags")
+check "package: lintian ran (status $lintian_status)" [ "$lintian_status" -ne 2 ]
+check "package: lintian -EvIL +pedantic gives no tag but the allowed ones${unexpected:+ (got: $(tr "\n" " " <<<"$unexpected"))}" \
+  [ -z "$unexpected" ]
 
 # === installed with apt-get ==================================================
 installed=yes
@@ -122,6 +181,7 @@ if [ $found = yes ]; then
   last_key Escape
   wait_exit "$runner" 15
   check "user: Esc after giving up and on the title ends the game (status $status)" [ "$status" = 0 ]
+  [ "$status" = 0 ] || sed 's/^/    /' "$work/user.out"
   [ "$status" = 0 ] && game_pid=""
 else
   fail "user: the game window did not appear"

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # The installed tree: cmake --install into a DESTDIR under the prefix /usr,
 # then the exact file list, the desktop entry and the AppStream metainfo
-# through their validators, the icons' sizes, and the installed game itself
+# through their validators (pedantic), the release and its date against
+# packaging/releases.txt, the icons' sizes, the manual page (man --warnings,
+# its sections, keys and options), and the installed game itself
 # under Xvfb: as an installed copy it keeps a new settings file in the
 # player's folder even where it could write beside itself (root can), while a
 # file beside it still wins, and a copy of the program moved out of the tree
 # keeps its file beside itself.
 #
-# The title screenshot taken here is the one the metainfo shows; with
-# MIRELVON_UPDATE_SCREENSHOT=1 it replaces packaging/screenshots/title.png.
+# The screenshots taken here, of the title and of a stage in play, are the
+# ones the metainfo shows; with MIRELVON_UPDATE_SCREENSHOT=1 they replace
+# packaging/screenshots/title.png and play.png.
 #
 # Usage: tree.sh BUILD-DIR SOURCE-DIR
 set -uo pipefail
@@ -16,7 +19,7 @@ build=${1:?usage: tree.sh BUILD-DIR SOURCE-DIR}
 src=${2:?usage: tree.sh BUILD-DIR SOURCE-DIR}
 here=$(cd "$(dirname "$0")" && pwd)
 id=org.mirelvon.Mirelvon
-for tool in desktop-file-validate appstreamcli Xvfb xdotool xwd convert identify; do
+for tool in desktop-file-validate appstreamcli man identify; do # and the harness's, in common.sh
   command -v "$tool" >/dev/null || { echo "missing tool: $tool (./test installs it)"; exit 1; }
 done
 
@@ -43,19 +46,19 @@ if ! DESTDIR=$root cmake --install "$build" --prefix /usr >"$work/install.log" 2
   echo "FAIL - cmake --install"
   exit 1
 fi
+# The Debian copyright file and changelog are the package's alone
+# (tests/install/package.sh); every installation has the licence.
 expected="usr/games/mirelvon
 usr/share/applications/$id.desktop
-usr/share/doc/mirelvon/changelog.gz
-usr/share/doc/mirelvon/copyright"
-for px in 128 16 256 32 48 64; do
+usr/share/doc/mirelvon/LICENSE"
+for px in 128 16 24 256 32 48 64; do
   expected+=$'\n'"usr/share/icons/hicolor/${px}x$px/apps/$id.png"
 done
 expected+="
 usr/share/icons/hicolor/scalable/apps/$id.svg
 usr/share/man/man6/mirelvon.6.gz
 usr/share/metainfo/$id.metainfo.xml
-usr/share/mirelvon/installed
-usr/share/mirelvon/title.png"
+usr/share/mirelvon/installed"
 got=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 expected=$(echo "$expected" | LC_ALL=C sort)
 check "tree: exactly the expected files" [ "$got" = "$expected" ]
@@ -78,27 +81,55 @@ check "desktop entry: its icon is the installed one and it starts the program by
 check "desktop entry: an arcade game" [ "$(entry Categories)" = "Game;ArcadeGame;" ]
 
 metainfo=$root/usr/share/metainfo/$id.metainfo.xml
-validate "metainfo: appstreamcli validate passes" appstreamcli validate --no-net "$metainfo"
+validate "metainfo: appstreamcli validate --pedantic passes" \
+  appstreamcli validate --pedantic --no-net "$metainfo"
 version=$(sed -n 's/^project(Mirelvon VERSION \([^ ]*\) .*/\1/p' "$src/CMakeLists.txt")
-check "metainfo: its id and release $version" \
-  eval 'grep -q "<id>$id</id>" "$metainfo" && grep -q "<release version=\"$version\"" "$metainfo"'
-shipped=$root/usr/share/mirelvon/title.png
-check "metainfo: the screenshot's size in it is the shipped picture's ($(size_of "$shipped"))" \
-  grep -q "width=\"$(size_of "$shipped" | cut -dx -f1)\" height=\"$(size_of "$shipped" | cut -dx -f2)\"" \
-  "$metainfo"
+# The newest release in packaging/releases.txt, where its date comes from.
+release_date=$(sed -n "s/^${version//./\\.} \([0-9-]*\)\$/\1/p" "$src/packaging/releases.txt")
+check "metainfo: its id and release $version of $release_date, described" \
+  eval 'grep -q "<id>$id</id>" "$metainfo" && [ -n "$release_date" ] &&
+        grep -A1 "<release version=\"$version\" date=\"$release_date\">" "$metainfo" | grep -q "<description>"'
+check "metainfo: keyboard and gamepad" \
+  eval 'grep -q "<control>keyboard</control>" "$metainfo" && grep -q "<control>gamepad</control>" "$metainfo"'
+for picture in title play; do
+  shipped=$src/packaging/screenshots/$picture.png
+  check "metainfo: the $picture screenshot's size in it is the picture's ($(size_of "$shipped"))" \
+    grep -q "width=\"$(size_of "$shipped" | cut -dx -f1)\" height=\"$(size_of "$shipped" | cut -dx -f2)\">.*/$picture.png<" \
+    "$metainfo"
+done
 
-for px in 16 32 48 64 128 256; do
+for px in 16 24 32 48 64 128 256; do
   png=$root/usr/share/icons/hicolor/${px}x$px/apps/$id.png
   check "icon: ${px}x$px is that size" [ "$(size_of "$png")" = "${px}x$px" ]
 done
 check "icon: the scalable one is an SVG" grep -q '<svg ' "$root/usr/share/icons/hicolor/scalable/apps/$id.svg"
-check "manual page: formats without warnings" \
-  eval '[ -z "$(zcat "$root/usr/share/man/man6/mirelvon.6.gz" | groff -man -Tutf8 -ww -z 2>&1)" ]'
+manpage=$root/usr/share/man/man6/mirelvon.6.gz
+check "manual page: formats without warnings (groff -ww)" \
+  eval '[ -z "$(zcat "$manpage" | groff -man -Tutf8 -ww -z 2>&1)" ]'
+check "manual page: man --warnings finds nothing" \
+  eval '[ -z "$(MANWIDTH=80 man --warnings -l "$manpage" 2>&1 >/dev/null)" ]'
+check "manual page: of version $version, dated $release_date" \
+  eval 'zcat "$manpage" | grep -qx "\.TH MIRELVON 6 $release_date \"Mirelvon $version\" \"Games\""'
+# Every section a reader looks for, every key and both options.
+for section in OPTIONS KEYS CONTROLLER ENVIRONMENT FILES "EXIT STATUS" "SEE ALSO"; do
+  check "manual page: has $section" eval 'zcat "$manpage" | grep -qx "\.SH $section"'
+done
+man_text=$(zcat "$manpage" | MANWIDTH=200 man -l - 2>/dev/null)
+for word in Return Esc F11 Alt+Return keypad "Name entry" --help --version XDG_CONFIG_HOME HOME \
+  DISPLAY SDL_VIDEODRIVER Mirelvon.ini.lock .config/mirelvon/Mirelvon.ini; do
+  check "manual page: tells of $word" grep -qF -- "$word" <<<"$man_text"
+done
 
 # === the installed game ======================================================
+# The options the manual page tells of, without any display.
+check "installed: --version prints the version, without a display" \
+  eval '[ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/games/mirelvon" --version)" = "Mirelvon $version" ]'
+check "installed: --help prints a usage, without a display" \
+  eval 'env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/games/mirelvon" --help | grep -q "^Usage: mirelvon"'
 # Each start gets a home of its own; the game's folder is writable here, as it
 # is for root in a real installation.
-run_game() { # run_game NAME PROGRAM [shot]: starts it, Esc on the title
+run_game() { # run_game NAME PROGRAM [SHOT [PLAY]]: starts it, takes SHOT of
+  # the title, runs PLAY (which ends on the title again), then Esc
   local name=$1 program=$2
   mkdir -p "$work/$name/home"
   env -u XDG_CONFIG_HOME HOME="$work/$name/home" "$program" \
@@ -113,8 +144,14 @@ run_game() { # run_game NAME PROGRAM [shot]: starts it, Esc on the title
     return
   fi
   [ $# -ge 3 ] && shot "$3"
+  [ $# -ge 4 ] && "$4"
   last_key Escape
   wait_exit "$game_pid" 10
+  # A game left running would take the next one's keys: its window has the same name.
+  if [ "$status" = timeout ]; then
+    kill -KILL "$game_pid" 2>/dev/null
+    wait "$game_pid" 2>/dev/null
+  fi
   game_pid=""
   check "$name: Esc on the title ends the game normally (status $status)" [ "$status" = 0 ]
   grep -q "ERROR: \|runtime error" "$work/$name/stderr" &&
@@ -123,9 +160,47 @@ run_game() { # run_game NAME PROGRAM [shot]: starts it, Esc on the title
 bindir=$root/usr/games
 user_file() { echo "$work/$1/home/.config/mirelvon/Mirelvon.ini"; }
 
-# The screenshot is taken on a dense screen: the window at twice its size.
+# wait_blue SHOT shown|gone: waits up to 6 s for the playfield's blue
+# message text to show or to go, taking SHOT the while.
+wait_blue() {
+  local n
+  for _ in $(seq 60); do
+    shot "$1"
+    n=$(count "$1" 1080x560+0+82 0000FF)
+    if [ "$2" = shown ]; then [ "$n" -gt 0 ] && return 0; else [ "$n" -eq 0 ] && return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+# Stage 2 of the Normal mode in play, its trail drawn: from the title one
+# stage on, start, steer, and shoot before the dot reaches the first wall;
+# then thrust it into the frame and give up, back to the title. The dot
+# starts at a random height: it swerves away from the nearer edge first.
+play() {
+  local y away back
+  key Right Return
+  wait_blue start shown && wait_blue start gone
+  shot start
+  # The dot's row (in the window's pixels) on the left edge of the field.
+  y=$(convert "$work/start.png" -crop 2x560+4+82 +repage txt:- |
+    awk -F'[,:]' '/#000000/ { print $2; exit }')
+  if [ "${y:-0}" -gt 280 ]; then away=Up back=Down; else away=Down back=Up; fi
+  key Right "$away"
+  sleep 0.8
+  key "$back" "$back"
+  sleep 0.8
+  key "$away"
+  sleep 0.6
+  shot play
+  key Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up
+  wait_blue failed shown || fail "installed: no failure message after the dot hit the frame"
+  key Escape
+  wait_blue title shown
+}
+
+# The screenshots are taken on a dense screen: the window at twice its size.
 start_xvfb 192
-run_game installed "$bindir/mirelvon" title
+run_game installed "$bindir/mirelvon" title play
 check "installed: the new settings file is in the player's folder" \
   grep -q '^Name=Mirelvon File' "$(user_file installed)"
 check "installed: nothing was written beside the program" \
@@ -135,9 +210,21 @@ check "installed: the title is shown at twice its size ($(size_of "$work/title.p
 check "installed: the title's blue message block and black ranking text" \
   eval '[ "$(count title 680x400+0+82 0000FF)" -gt 3000 ] &&
         [ "$(count title 340x440+700+160 000000)" -gt 800 ]'
+if [ -f "$work/play.png" ]; then
+  play_pixels="red $(count play 1080x560+0+82 FF0000), lime $(count play 4x560+1076+82 00FF00)"
+  play_pixels+=", trail $(count play 1072x552+4+86 000000), message $(count play 1080x560+0+82 0000FF)"
+fi
+check "installed: a stage in play at twice its size: red walls, the lime goal, a black trail, no message (${play_pixels:-no picture})" \
+  eval '[ "$(size_of "$work/play.png")" = 1080x642 ] &&
+        [ "$(count play 1080x560+0+82 FF0000)" -gt 4000 ] && [ "$(count play 4x560+1076+82 00FF00)" -gt 100 ] &&
+        [ "$(count play 1072x552+4+86 000000)" -gt 200 ] && [ "$(count play 1080x560+0+82 0000FF)" -eq 0 ]'
 if [ -n "${MIRELVON_UPDATE_SCREENSHOT:-}" ]; then
-  cp "$work/title.png" "$src/packaging/screenshots/title.png"
-  echo "note - packaging/screenshots/title.png updated"
+  for picture in title play; do
+    # without time stamps: the same picture taken again changes no byte
+    convert "$work/$picture.png" -strip -define png:exclude-chunks=date,time \
+      "$src/packaging/screenshots/$picture.png"
+    echo "note - packaging/screenshots/$picture.png updated"
+  done
 fi
 
 printf '[Basic]\r\nLastName=XYZ\r\n' >"$bindir/Mirelvon.ini"

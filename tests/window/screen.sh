@@ -11,107 +11,25 @@ set -uo pipefail
 
 bin=${1:?usage: screen.sh path/to/mirelvon}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in Xvfb xdotool xwd convert compare evilwm; do
-  command -v "$tool" >/dev/null || { echo "missing tool: $tool (./test installs it)"; exit 1; }
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/mirelvon-screen.XXXXXX")
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
-xvfb_pid=""
-wm_pid=""
-game_pid=""
-failures=0
-
-cleanup() {
-  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  if [ -n "${WINDOW_TEST_KEEP:-}" ]; then echo "screenshots kept in $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-
-export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
-
-ok() { echo "ok   - $*"; }
-fail() {
-  echo "FAIL - $*"
-  failures=$((failures + 1))
-}
-check() { # check DESCRIPTION CONDITION...
-  local what=$1
-  shift
-  if "$@"; then ok "$what"; else fail "$what"; fi
-}
+. "$here/harness.sh"
+need_tools Xvfb xdotool xwd convert compare identify evilwm
+use_linux_game "$bin"
 
 # --- the display, with a window manager ----------------------------------------
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -dpi 96 -nolisten tcp 3>"$work/display" \
-  >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 200); do
-  [ -s "$work/display" ] && break
-  sleep 0.05
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-evilwm >"$work/wm.log" 2>&1 &
-wm_pid=$!
-sleep 0.5
+start_xvfb 96 1920x1080
+start_wm
 
 # --- the game ------------------------------------------------------------------
-# Each start gets a fresh folder with its own copy of the program and a home of
-# its own; the controller commands go into $game_dir/pad.
-start_game() { # start_game NAME [settings-file-contents]
-  local dir="$work/$1"
-  mkdir -p "$dir/home"
-  cp "$bin" "$dir/mirelvon"
-  [ $# -ge 2 ] && printf '%s' "$2" >"$dir/Mirelvon.ini"
-  : >"$dir/pad"
-  game_dir=$dir
-  HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" MIRELVON_TEST_PAD="$dir/pad" \
-    "$dir/mirelvon" >"$dir/stdout" 2>"$dir/stderr" &
-  game_pid=$!
-  win=""
-  for _ in $(seq 200); do
-    win=$(xdotool search --onlyvisible --name '^Mirelvon for Windows$' 2>/dev/null | head -n1)
-    [ -n "$win" ] && break
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [ -z "$win" ]; then
-    fail "$1: the game window did not appear"
-    sed 's/^/    /' "$dir/stderr"
-    exit 1
-  fi
-  sleep 0.3
-}
-wait_exit() {
-  for _ in $(seq $((${1:-5} * 20))); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  if kill -0 "$game_pid" 2>/dev/null; then
-    status=timeout
-    return
-  fi
-  wait "$game_pid"
-  status=$?
-  game_pid=""
-}
-key() { xdotool key --window "$win" --delay 20 "$@"; }
-# A key that closes the window. The window manager gives the game the focus,
-# so keys go in as if typed; a release that finds no window any more is sent
-# again to the screen, or the key would stay down and repeat into the next game.
-last_key() {
-  xdotool key --window "$win" --delay 20 "$@" 2>/dev/null
-  xdotool keyup "$@" 2>/dev/null
+# The controller's commands go into $game_dir/pad, read through the game's
+# test hook. The window manager gives the game the focus, so keys go in as
+# if typed.
+start_pad_game() { # start_pad_game NAME [settings-file-contents]
+  mkdir -p "$work/$1"
+  : >"$work/$1/pad"
+  game_env=("MIRELVON_TEST_PAD=$work/$1/pad")
+  start_game "$@"
 }
 pad() { printf '%s\n' "$@" >>"$game_dir/pad"; } # one command a line, one line a poll
-shot() { xwd -id "$win" -silent | convert xwd:- "$work/$1.png"; }
-size_of() { identify -format '%wx%h' "$work/$1.png"; }
 # Waits until the window shows at the given size, then takes the shot.
 shot_at_size() { # shot_at_size NAME WxH
   for _ in $(seq 50); do
@@ -121,43 +39,9 @@ shot_at_size() { # shot_at_size NAME WxH
   done
   return 1
 }
-count() {
-  convert "$work/$1.png" -crop "$2" +repage -format %c histogram:info:- |
-    awk -v c="#$3" '{ for (i = 2; i <= NF; i++) if ($i == c) { sub(":", "", $1); n += $1 } }
-                    END { print n + 0 }'
-}
-same() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" = "0" ]; }
-eq() { [ "$1" -eq "$2" ]; }
-ge() { [ "$1" -ge "$2" ]; }
-# blocks SHOT WxH+X+Y FACTOR NAME: crops the picture out of a shot and checks
-# that every pixel of the game is a solid FACTOR x FACTOR block; leaves the
-# picture at its own size as NAME.
-blocks() {
-  local w h
-  w=$(echo "$2" | cut -dx -f1)
-  h=$(echo "$2" | cut -dx -f2 | cut -d+ -f1)
-  convert "$work/$1.png" -crop "$2" +repage "$work/$4_big.png"
-  convert "$work/$4_big.png" -sample "$((w / $3))x$((h / $3))!" "$work/$4.png"
-  convert "$work/$4.png" -sample "${w}x${h}!" "$work/$4_back.png"
-  same "$4_big" "$4_back"
-}
-wait_blue_text() { # wait_blue_text shown|gone: in the playfield of a window at scale 1
-  local n
-  for _ in $(seq 60); do
-    shot poll
-    n=$(count poll 540x280+0+41 0000FF)
-    case "$1" in
-      shown) [ "$n" -gt 0 ] && return 0 ;;
-      gone) [ "$n" -eq 0 ] && return 0 ;;
-    esac
-    sleep 0.1
-  done
-  return 1
-}
-settings_file() { echo "$game_dir/Mirelvon.ini"; }
 
 # === 1. a file as a player leaves it who never touched the window ============
-start_game plain
+start_pad_game plain
 shot title
 check "window: 540 x 321 at 96 DPI" [ "$(size_of title)" = 540x321 ]
 last_key Escape
@@ -167,7 +51,7 @@ check "window: a default settings file has no [Window] section" \
   eval '! grep -q "Window" "$work/default.ini"'
 
 # === 2. fullscreen and back ===================================================
-start_game full
+start_pad_game full
 key F11
 if shot_at_size full1 1920x1080; then
   ok "F11: fullscreen fills the 1920 x 1080 screen"
@@ -203,7 +87,7 @@ check "fullscreen and back: the settings file stays byte for byte the default" \
   cmp -s "$(settings_file)" "$work/default.ini"
 
 # === 3. fullscreen is remembered ==============================================
-start_game remembered
+start_pad_game remembered
 key F11
 shot_at_size rem1 1920x1080 >/dev/null
 last_key Escape
@@ -213,7 +97,7 @@ default_plus() { cat "$work/default.ini" && printf "$1"; }
 check "Esc in fullscreen: [Window] Fullscreen=1 is written after the rest" \
   cmp -s "$(settings_file)" <(default_plus '\r\n[Window]\r\nFullscreen=1\r\n')
 saved=$(cat "$(settings_file)")
-start_game remembered2 "$saved"
+start_pad_game remembered2 "$saved"
 check "a new start goes fullscreen at once" shot_at_size rem2 1920x1080
 key F11
 shot_at_size rem3 540x321 >/dev/null
@@ -223,7 +107,7 @@ check "back to the window: the section is gone, the file the default again" \
   cmp -s "$(settings_file)" "$work/default.ini"
 
 # === 4. the scale keys ========================================================
-start_game scale
+start_pad_game scale
 key plus
 check "+: the window twice as large" shot_at_size scale2 1080x642
 check "+: every game pixel a 2 x 2 block, the same picture" \
@@ -245,7 +129,7 @@ wait_exit 10
 check "the chosen factor is written as Scale=2" \
   cmp -s "$(settings_file)" <(default_plus '\r\n[Window]\r\nScale=2\r\n')
 saved=$(cat "$(settings_file)")
-start_game scale_again "$saved"
+start_pad_game scale_again "$saved"
 check "a new start opens at the chosen factor" eval 'shot s && [ "$(size_of s)" = 1080x642 ]'
 key minus
 shot_at_size s1 540x321 >/dev/null
@@ -255,7 +139,7 @@ check "back to the automatic factor: the file is the default again" \
   cmp -s "$(settings_file)" "$work/default.ini"
 
 # === 5. a controller drives a stage ===========================================
-start_game pad
+start_pad_game pad
 pad attach "press a" "release a"
 sleep 0.5
 check "controller A on the title: a stage starts (red walls shown)" \
@@ -300,10 +184,6 @@ sleep 0.5
 pad attach "press back" "release back"
 wait_exit 10
 check "plugged in again: Back on the title closes the game (status $status)" [ "$status" = 0 ]
-grep -q "ERROR: \|runtime error" "$game_dir/stderr" && fail "sanitizer report: $(head -c 2000 "$game_dir/stderr")"
+check "controller: no sanitizer report" eval '! grep -q "ERROR: \|runtime error" "$game_dir/stderr"' 
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures screen test(s) failed"
-  exit 1
-fi
-echo "all screen tests passed"
+finish "screen tests"

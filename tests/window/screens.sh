@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
 # Screenshots of every screen of the game, taken the same way every time so
 # that two builds can be compared pixel for pixel: the game's clock moves
-# only when this script moves it, its random source has a fixed seed (both
-# through FixedTimeAndSeed.c, preloaded), and the settings file beside the
-# binary is prepared (a ranking with an "&" in a name, a last name with one).
+# only when this script moves it, its random source has a fixed seed, and the
+# settings file beside the program is prepared (a ranking with an "&" in a
+# name, a last name with one). The Linux program gets its clock and seed
+# through FixedTimeAndSeed.c (preloaded); the Windows program, run under Wine,
+# through FixedTimeAndSeedWin.c (a winmm.dll beside it).
 # Beside the screenshots go each run's settings file as laid (NAME-laid.ini)
 # and as the game saved it (NAME-saved.ini), so another front end (the
 # browser's tests) can play the same runs from the same file.
 #
-# Usage: screens.sh path/to/mirelvon OUTDIR      takes the screenshots
-#        screens.sh --compare DIR_A DIR_B        compares two sets, exactly
+# Usage: screens.sh PROGRAM OUTDIR [WINE-PREFIX]
+#            takes the screenshots of PROGRAM (the Linux program, or a .exe
+#            run under Wine in WINE-PREFIX, by default a new one of its own)
+#        screens.sh --compare DIR_A DIR_B
+#            compares two sets, exactly
+#        screens.sh --builds OLD NEW [WINE-PREFIX]
+#            takes the screenshots of two builds of the same system and
+#            compares them
 set -uo pipefail
 
 if [ "${1:-}" = "--compare" ]; then
@@ -38,44 +46,54 @@ if [ "${1:-}" = "--compare" ]; then
   exit
 fi
 
-bin=$(realpath "${1:?usage: screens.sh path/to/mirelvon OUTDIR}")
-out=${2:?usage: screens.sh path/to/mirelvon OUTDIR}
+if [ "${1:-}" = "--builds" ]; then
+  old=${2:?usage: screens.sh --builds OLD NEW [WINE-PREFIX]}
+  new=${3:?usage: screens.sh --builds OLD NEW [WINE-PREFIX]}
+  sets=$(mktemp -d "${TMPDIR:-/tmp}/mirelvon-screen-sets.XXXXXX")
+  trap 'rm -rf "$sets"' EXIT
+  # Both builds under Wine share one prefix, made once.
+  wine_prefix=${4:-$sets/wine-prefix}
+  "$0" "$old" "$sets/old" "$wine_prefix" || exit 1
+  "$0" "$new" "$sets/new" "$wine_prefix" || exit 1
+  "$0" --compare "$sets/old" "$sets/new"
+  exit
+fi
+
+program=${1:?usage: screens.sh PROGRAM OUTDIR [WINE-PREFIX]}
+out=${2:?usage: screens.sh PROGRAM OUTDIR [WINE-PREFIX]}
 mkdir -p "$out"
 out=$(realpath "$out")
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in Xvfb xdotool xwd convert compare cc; do
-  command -v "$tool" >/dev/null || { echo "missing tool: $tool (./test installs it)"; exit 1; }
-done
+. "$here/harness.sh"
+need_tools Xvfb xdotool xwd convert compare
+start_xvfb 96
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/mirelvon-screens.XXXXXX")
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
-xvfb_pid=""
-game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# The game reads its clock from a file this script writes; its seed is 38.
+if [ "${program##*.}" = exe ]; then
+  use_wine_game "$program" "${3:-$work/wine-prefix}"
+  need_tools python3
+  wine_prefix
+  case $wine_bits in
+    64) cc=x86_64-w64-mingw32-gcc ;;
+    *) cc=i686-w64-mingw32-gcc ;;
+  esac
+  need_tools "$cc"
+  "$cc" -shared -O1 -o "$work/winmm.dll" "$here/FixedTimeAndSeedWin.c" -Wl,--kill-at ||
+    { echo "FAIL - the Windows clock and seed did not build"; exit 1; }
+  game_files=("$work/winmm.dll")
+  game_env=("MIRELVON_CLOCK_FILE=Z:$work/clock" MIRELVON_SEED=38
+            "WINEDLLOVERRIDES=$WINEDLLOVERRIDES;winmm=n")
+else
+  use_linux_game "$program"
+  need_tools cc
+  cc -shared -fPIC -O1 -o "$work/fixed.so" "$here/FixedTimeAndSeed.c" -ldl ||
+    { echo "FAIL - the preload did not build"; exit 1; }
+  game_env=("MIRELVON_CLOCK_FILE=$work/clock" MIRELVON_SEED=38 "LD_PRELOAD=$work/fixed.so")
+fi
 fail() {
   echo "FAIL - $*"
   exit 1
 }
-
-cc -shared -fPIC -O1 -o "$work/fixed.so" "$here/FixedTimeAndSeed.c" -ldl || fail "the preload did not build"
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$work/display" \
-  >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.05
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
 
 # The clock the game reads, in milliseconds.
 clock=1000
@@ -85,39 +103,18 @@ set_clock() {
 }
 # Seed 38 builds a first stage whose start row runs straight through the
 # wall's opening into the goal, so holding Right clears it.
-start_game() { # start_game NAME SETTINGS
-  local dir="$work/$1" attempt
-  mkdir -p "$dir/home"
-  cp "$bin" "$dir/mirelvon"
-  printf '%s' "$2" >"$dir/Mirelvon.ini"
+screens_game() { # screens_game NAME SETTINGS
+  set_clock 1000
   printf '%s' "$2" >"$out/$1-laid.ini"
-  game_name=$1
-  # As in run.sh: now and then the window of a start never shows; try once more.
-  for attempt in 1 2; do
-    set_clock 1000
-    HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" MIRELVON_CLOCK_FILE="$work/clock" \
-      MIRELVON_SEED=38 LD_PRELOAD="$work/fixed.so" "$dir/mirelvon" >"$dir/stdout" 2>"$dir/stderr" &
-    game_pid=$!
-    win=""
-    for _ in $(seq 600); do
-      win=$(xdotool search --onlyvisible --name '^Mirelvon for Windows$' 2>/dev/null | head -n1)
-      [ -n "$win" ] && break
-      kill -0 "$game_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    [ -n "$win" ] && break
-    echo "note - $1: attempt $attempt: the window did not show"
-    kill -KILL "$game_pid" 2>/dev/null
-    wait "$game_pid" 2>/dev/null
-  done
-  [ -n "$win" ] || fail "$1: the game window did not appear: $(cat "$dir/stderr")"
+  screens_name=$1
+  start_game "$1" "$2"
   settle
 }
 stop_game() {
   kill -TERM "$game_pid" 2>/dev/null
   wait "$game_pid" 2>/dev/null
   game_pid=""
-  cp "$work/$game_name/Mirelvon.ini" "$out/$game_name-saved.ini" 2>/dev/null
+  cp "$(settings_file)" "$out/$screens_name-saved.ini" 2>/dev/null
 }
 # The window's pixels as a short fingerprint.
 look() { xwd -id "$win" -silent | md5sum | cut -c1-32; }
@@ -144,18 +141,17 @@ changes() {
   done
   settle
 }
-press() { xdotool key --window "$win" --delay 30 "$@"; }
 # A key that changes the picture (Return, name entry keys).
-key() { changes press "$@"; }
+shown_key() { changes key "$@"; }
 # Keys that only change the dot's speed: nothing to see until the next tick,
 # which the game runs after these events.
-speed_keys() { press "$@"; }
+speed_keys() { key "$@"; }
 shot() { xwd -id "$win" -silent | convert xwd:- "$out/$1.png"; }
 # Moves the game's clock on by $1 ms and wakes the game with a key it
 # ignores (Shift), so it looks at its clock at once.
 clock_on() {
   set_clock $((clock + $1))
-  press shift
+  key shift
 }
 advance() { changes clock_on "$1"; }
 # One tick (Interval 50: a tick needs 51 ms); each one shows a new time.
@@ -193,9 +189,9 @@ settings() { # settings LASTSTAGE
 }
 
 # --- a run of 30 stages: title, start messages, trail, failure, clear ------------
-start_game run "$(settings 30)"
+screens_game run "$(settings 30)"
 shot 01-title
-key Return
+shown_key Return
 shot 02-ready
 advance 1000
 shot 03-go
@@ -205,7 +201,7 @@ shot 04-trail
 speed_keys Up Up Up Up Up Up Up Up
 tick_until_message 40
 shot 05-failed
-key Return
+shown_key Return
 shot 06-retry-ready
 through_start
 speed_keys Right Right Right Right Right Right Right Right Right Right Right Right Right Right Right \
@@ -215,19 +211,19 @@ shot 07-cleared
 stop_game
 
 # --- a run of one stage: all cleared, name entry, the title again --------------
-start_game last "$(settings 1)"
-key Return
+screens_game last "$(settings 1)"
+shown_key Return
 through_start
 speed_keys Right Right Right Right Right Right Right Right Right Right Right Right Right Right Right \
   Right Right Right Right Right Right Right Right Right Right Right Right Right Right
 tick_until_message 40
 shot 08-all-cleared
-key Return
+shown_key Return
 shot 09-name-entry
-key Right
-key Down
+shown_key Right
+shown_key Down
 shot 10-name-edited
-key Return
+shown_key Return
 shot 11-title-new-entry
 stop_game
 echo "screens written to $out"

@@ -10,6 +10,8 @@ set -uo pipefail
 bin=${1:?usage: starts.sh path/to/mirelvon [starts]}
 starts=${2:-200}
 . "$(dirname "$0")/harness.sh"
+need_tools Xvfb xdotool
+use_linux_game "$bin"
 
 start_xvfb 96
 misses=0

@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# The Windows installer under Wine, as a player meets it: a silent install
+# (/S) into a Wine prefix of the test's own, every file, the Start-menu
+# shortcut and the Apps & features entry checked; the game started from the
+# shortcut's target on a private Xvfb and a stage played; a silent uninstall
+# that removes all of it and keeps the player's Mirelvon.ini (the ranking)
+# byte for byte; then an uninstall with /REMOVESETTINGS that leaves nothing.
+#
+# Usage: installer.sh path/to/Mirelvon-<version>-setup-x64.exe [PREFIX-FOLDER]
+set -uo pipefail
+[ -n "${WINDOW_TEST_DEBUG:-}" ] && set -x
+setup=$(realpath "${1:?usage: installer.sh SETUP.exe [PREFIX-FOLDER]}")
+prefix=$(realpath -m "${2:-$(dirname "$setup")/wine-installer-prefix}")
+version=$(basename "$setup" | sed -n 's/^Mirelvon-\(.*\)-setup-x64\.exe$/\1/p')
+[ -n "$version" ] || { echo "not an x64 installer's name: $setup"; exit 2; }
+bin=$setup # harness.sh wants a program; this test starts its own
+# shellcheck source=tests/window/harness.sh
+. "$(dirname "$0")/../window/harness.sh"
+command -v wine >/dev/null || { echo "missing tool: wine (./test --cross installs it)"; exit 1; }
+
+loader=wine
+[ -x /usr/lib/wine/wine64 ] && loader=/usr/lib/wine/wine64
+server=wineserver
+command -v wineserver >/dev/null 2>&1 || server=/usr/lib/wine/wineserver64
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+trap '"$server" -k 2>/dev/null; cleanup' EXIT
+
+# The prefix is made once, without a display, and kept.
+if [ ! -f "$prefix/system.reg" ]; then
+  echo "note - making the Wine prefix $prefix (once)"
+  mkdir -p "$prefix"
+  DISPLAY='' "$loader" wineboot -i </dev/null >/dev/null 2>&1
+  DISPLAY='' "$server" -w
+fi
+start_xvfb 96
+
+key_path='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Mirelvon'
+user=""
+for u in "$prefix"/drive_c/users/*; do
+  [ "${u##*/}" = Public ] || user=${u##*/}
+done
+home="$prefix/drive_c/users/$user"
+dir="$home/AppData/Local/Programs/Mirelvon"
+windir="C:\\users\\$user\\AppData\\Local\\Programs\\Mirelvon"
+link="$home/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Mirelvon.lnk"
+wine_quiet() { "$loader" "$@" </dev/null >>"$work/wine.log" 2>&1; }
+# reg_value NAME: the value of the uninstall entry, as reg query prints it
+reg_value() {
+  "$loader" reg query "$key_path" /v "$1" </dev/null 2>/dev/null | tr -d '\r' |
+    awk -v n="$1" '$1 == n { $1 = ""; $2 = ""; sub(/^  /, ""); print }'
+}
+entry_gone() { ! "$loader" reg query "$key_path" </dev/null >/dev/null 2>&1; }
+# The target a shell link names: the local base path of its LinkInfo.
+link_target() {
+  python3 - "$1" <<'PY'
+import struct, sys
+d = open(sys.argv[1], "rb").read()
+flags, = struct.unpack_from("<I", d, 0x14)
+at = 0x4C
+if flags & 1:  # an ID list first
+    at += 2 + struct.unpack_from("<H", d, at)[0]
+if flags & 2:
+    base, = struct.unpack_from("<I", d, at + 16)
+    print(d[at + base:d.index(b"\0", at + base)].decode("mbcs" if sys.platform == "win32" else "latin-1"))
+PY
+}
+unix_path() { echo "$1" | sed -e "s|^C:|$prefix/drive_c|" -e 's|\\|/|g'; }
+
+# A clean start: what a former run may have left goes first.
+rm -rf "$dir" "$link"
+"$loader" reg delete "$key_path" /f </dev/null >/dev/null 2>&1
+"$server" -w
+
+# === 1. a silent install =====================================================
+check "before: no program folder, no shortcut, no Apps & features entry" \
+  eval '[ ! -e "$dir" ] && [ ! -e "$link" ] && entry_gone'
+wine_quiet "$setup" /S
+"$server" -w
+for f in mirelvon.exe README.txt LICENSE.txt uninstall.exe; do
+  check "install: $f in the player's program folder" [ -s "$dir/$f" ]
+done
+check "install: nothing else in the folder" \
+  [ "$(ls "$dir" | sort | tr '\n' ' ')" = "LICENSE.txt README.txt mirelvon.exe uninstall.exe " ]
+check "install: the Start-menu shortcut starts the installed mirelvon.exe" \
+  [ "$(link_target "$link")" = "$windir\\mirelvon.exe" ]
+check "entry: DisplayName Mirelvon" [ "$(reg_value DisplayName)" = Mirelvon ]
+check "entry: DisplayVersion $version" [ "$(reg_value DisplayVersion)" = "$version" ]
+check "entry: Publisher" [ "$(reg_value Publisher)" = "Mirelvon team" ]
+check "entry: DisplayIcon the program's own icon" [ "$(reg_value DisplayIcon)" = "$windir\\mirelvon.exe,0" ]
+check "entry: InstallLocation" [ "$(reg_value InstallLocation)" = "$windir" ]
+check "entry: UninstallString" [ "$(reg_value UninstallString)" = "\"$windir\\uninstall.exe\"" ]
+check "entry: QuietUninstallString" [ "$(reg_value QuietUninstallString)" = "\"$windir\\uninstall.exe\" /S" ]
+kb=$(($(du -k --apparent-size -c "$dir"/* | tail -n1 | cut -f1)))
+size=$(($(reg_value EstimatedSize)))
+check "entry: EstimatedSize $size KB, the folder's $kb KB" eval '[ $((size - kb)) -ge -4 ] && [ $((size - kb)) -le 4 ]'
+check "entry: no Modify or Repair buttons" \
+  eval '[ "$(reg_value NoModify)" = 0x1 ] && [ "$(reg_value NoRepair)" = 0x1 ]'
+
+# === 2. the installed game, started from the shortcut's target =============
+# A ranking the player already has, to see it survive everything below.
+printf '[Basic]\r\nLastName=KEI\r\n[Score0]\r\nScore=4321\r\nName=KEI\r\nStartStage=1\r\nLastStage=3\r\nMode=0\r\n' \
+  >"$dir/Mirelvon.ini"
+target=$(unix_path "$(link_target "$link")")
+(cd "$home" && exec "$loader" "$target" >"$work/game.out" 2>&1) &
+game_pid=$!
+win=""
+for _ in $(seq 1200); do
+  win=$(xdotool search --onlyvisible --name '^Mirelvon for Windows$' 2>/dev/null | head -n1)
+  [ -n "$win" ] && break
+  kill -0 "$game_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$win" ]; then
+  fail "the installed game's window did not appear"
+  sed 's/^/    /' "$work/game.out"
+  exit 1
+fi
+sleep 0.5
+key() { xdotool key --window "$win" --delay 30 "$@" 2>/dev/null; }
+last_key() { xdotool key --window "$win" --delay 30 "$@" 2>/dev/null; }
+shot() { xwd -id "$win" -silent | convert xwd:- "$work/$1.png"; }
+count() {
+  convert "$work/$1.png" -crop "$2" +repage -format %c histogram:info:- |
+    awk -v c="#$3" '{ for (i = 2; i <= NF; i++) if ($i == c) { sub(":", "", $1); n += $1 } }
+                    END { print n + 0 }'
+}
+shot title
+check "game: the title with its ranking panel" \
+  eval '[ "$(count title 170x220+350+80 000000)" -ge 200 ]'
+key Return
+sleep 0.3
+shot ready
+check "game: Return starts a stage (red walls, the lime goal)" \
+  eval '[ "$(count ready 540x280+0+41 FF0000)" -ge 1000 ] && [ "$(count ready 540x280+0+41 00FF00)" -ge 100 ]'
+# The start messages in blue go, then a push up: the dot drifts into the top
+# band and the failure shows in blue.
+blue() { # blue shown|gone
+  for _ in $(seq 100); do
+    shot play
+    case "$1$(count play 540x280+0+41 0000FF)" in
+      gone0) return 0 ;;
+      gone*) ;;
+      shown0) ;;
+      shown*) return 0 ;;
+    esac
+    sleep 0.1
+  done
+  return 1
+}
+failed=0
+blue gone && key Up && blue shown && failed=1
+check "game: pushed up, the dot ends its attempt on the wall" [ $failed = 1 ]
+key Escape # give up the run: back on the title
+sleep 0.5
+last_key Escape
+wait_exit 20
+check "game: Esc on the title ends it normally (status $status)" [ "$status" = 0 ]
+check "game: the settings file written beside the installed program" \
+  eval 'grep -q "^Name=Mirelvon File" "$dir/Mirelvon.ini" && grep -q "^Name=KEI" "$dir/Mirelvon.ini"'
+check "game: nothing written to %APPDATA%" [ ! -e "$home/AppData/Roaming/Mirelvon" ]
+cp "$dir/Mirelvon.ini" "$work/kept.ini"
+
+# === 3. a silent uninstall keeps the ranking ================================
+wine_quiet "$dir/uninstall.exe" /S
+"$server" -w
+check "uninstall: the program, its texts and the uninstaller are gone" \
+  eval '[ ! -e "$dir/mirelvon.exe" ] && [ ! -e "$dir/README.txt" ] && [ ! -e "$dir/LICENSE.txt" ] &&
+        [ ! -e "$dir/uninstall.exe" ]'
+check "uninstall: the Start-menu shortcut is gone" [ ! -e "$link" ]
+check "uninstall: the Apps & features entry is gone" entry_gone
+check "uninstall: Mirelvon.ini kept byte for byte, alone in its folder" \
+  eval 'cmp -s "$dir/Mirelvon.ini" "$work/kept.ini" && [ "$(ls -A "$dir")" = Mirelvon.ini ]'
+
+# === 4. installed again over the kept file, then removed with it ==============
+wine_quiet "$setup" /S
+"$server" -w
+check "reinstall: the kept ranking is still there" cmp -s "$dir/Mirelvon.ini" "$work/kept.ini"
+wine_quiet "$dir/uninstall.exe" /S /REMOVESETTINGS
+"$server" -w
+check "uninstall /REMOVESETTINGS: the folder is gone, settings and all" [ ! -e "$dir" ]
+check "uninstall /REMOVESETTINGS: no shortcut, no entry" eval '[ ! -e "$link" ] && entry_gone'
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures installer test(s) failed"
+  exit 1
+fi
+echo "all installer tests passed"

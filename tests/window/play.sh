@@ -1,0 +1,152 @@
+# The play scenario of both real-window runs, sourced by run.sh (the Linux
+# program) and wine.sh (the Windows program under Wine) once harness.sh has
+# chosen the system, and called once the display runs:
+#   play_stage         the title screen with its texts in their places, a
+#                      stage as the builder drew it, the trail growing at the
+#                      tick rate after "Ready" and "Go!", a wall hit, and a
+#                      retry on the very same picture. It starts the game
+#                      (folder "play") and leaves it on the retry's stage.
+#   play_dense_title FUZZ
+#                      on a screen of 192 DPI (the caller makes it so), the
+#                      window at twice its size, every pixel a 2 x 2 block,
+#                      showing play_stage's title within FUZZ (ImageMagick's
+#                      -fuzz); closes the game with Esc.
+#
+# The caller sets how late this system may be (natively a busy machine adds
+# little; under Wine, whose process start and first frames are slow, much
+# more); ticks never come sooner than due on either:
+#   late_ms      how much later than due the first tick may show
+#   tick_ms_max  the longest average time between two ticks (Interval 50:
+#                a tick every 51 ms when nothing delays it)
+
+F=41 # the playfield's top row in the window, below the header of 41 pixels
+
+play_stage() {
+# === 1. the title screen: texts and their places ==============================
+start_game play
+shot title
+check "title: the window's client area is 540 x 321" [ "$(size_of title)" = 540x321 ]
+check "title: header strip with a raised bevel (white top, grey bottom, button face)" \
+  eval 'ge "$(count title 540x1+0+0 FFFFFF)" 539 && ge "$(count title 540x1+0+40 A0A0A0)" 539 &&
+        ge "$(count title 538x39+1+1 F0F0F0)" 17000'
+read -r sl st _ _ <<<"$(ink title 90x30+5+5)"
+read -r rl _ _ _ <<<"$(ink title 140x30+220+5)"
+read -r cl _ _ _ <<<"$(ink title 150x30+372+5)"
+check "title: readouts Stage, Time, Score in black from 8, 224 and 376 ($sl, $rl, $cl; top $st)" \
+  eval 'between $sl 8 10 && between $rl 224 226 && between $cl 376 378 && between $st 8 14 &&
+        ge "$(count title 500x30+5+5 000000)" 60'
+check "title: the ranking panel 200 wide along the right, bevelled, black text, nothing blue" \
+  eval 'ge "$(count title 1x279+340+41 FFFFFF)" 278 && ge "$(count title 1x279+539+41 A0A0A0)" 278 &&
+        ge "$(count title 160x30+350+45 000000)" 60 && ge "$(count title 170x220+350+80 000000)" 200 &&
+        eq "$(count title 200x280+340+41 0000FF)" 0'
+# Eight lines of 24 pixels, the first blank: the block is 192 high, its top
+# (280 - 192) div 3 = 29 below the playfield's top, its ink from line 2 on
+# and down into the last line.
+read -r ml mt mr mb <<<"$(ink title 338x278+1+42 0000FF)"
+check "title: the blue menu centred in the 340-wide panel ($ml..$mr), from line 2 ($mt..$mb), no playfield" \
+  eval 'between $((ml - (340 - mr))) -2 2 && between $mt $((F + 29 + 24)) $((F + 29 + 30)) &&
+        between $mb $((F + 29 + 168 + 10)) $((F + 29 + 192)) &&
+        ge "$(count title 340x200+0+41 0000FF)" 800 && eq "$(count title 540x321+0+0 FF0000)" 0 &&
+        eq "$(count title 540x41+0+0 0000FF)" 0'
+# The two lines of the credit label (height -15: lines 15 pixels apart, the
+# label 10 pixels from the panel's lower right corner) end in the same column.
+read -r c1l _ c1r _ <<<"$(ink title 160x15+170+281)"
+read -r c2l _ c2r _ <<<"$(ink title 160x15+170+296)"
+check "title: the credit lines right-justified in the lower right corner ($c1r / $c2r)" \
+  eval '[ "$c1r" = "$c2r" ] && between $c1r 320 332 && [ $c1l -gt $c2l ] &&
+        ge "$(count title 160x30+170+281 000000)" 40'
+
+# === 2. a stage as the builder drew it ========================================
+# The pictures of sections 2 to 4 are taken first, and the wall is steered at
+# before any is checked: the checks take time of their own on a loaded
+# machine, and the dot drifts on meanwhile, towards the wall in the middle.
+t0=$(now_ms)
+key Return
+sleep 0.3
+shot ready1
+messages_gone=""
+if wait_blue_text gone; then
+  messages_gone=$((poll_ended - t0))
+  messages_began=$((poll_began - t0))
+  # A poll that began after the messages ended saw them gone: at the latest
+  # the first poll begun after 1.5 s, allowing for the game and the X server.
+  messages_allowed=$((1500 + 100 + poll_longest + late_ms))
+  timed_shot trail_a
+  ta=$shot_ms
+  sleep 2
+  timed_shot trail_b
+  tb=$shot_ms
+fi
+key Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up
+
+red_lime() { echo $(($(count ready1 "$1" FF0000) + $(count ready1 "$1" 00FF00))); }
+check "stage: the window stays 540 x 321 with the ranking panel gone" \
+  eval '[ "$(size_of ready1)" = 540x321 ] && eq "$(count ready1 200x280+340+41 F0F0F0)" 0'
+check "stage: red frame band two pixels wide on all four edges, lime goal on the right only" \
+  eval 'eq "$(count ready1 2x280+0+$F FF0000)" 560 && eq "$(red_lime 540x2+0+$F)" 1080 &&
+        eq "$(red_lime 540x2+0+$((F + 278)))" 1080 && eq "$(red_lime 2x280+538+$F)" 560 &&
+        ge "$(count ready1 2x280+538+$F 00FF00)" 100 && eq "$(count ready1 536x280+0+$F 00FF00)" 0'
+check "stage: white floor, one black start dot in column 2, \"Ready\" in blue" \
+  eval 'ge "$(count ready1 536x276+2+$((F + 2)) FFFFFF)" 120000 &&
+        eq "$(count ready1 540x280+0+$F 000000)" 1 && eq "$(count ready1 1x280+2+$F 000000)" 1 &&
+        ge "$(count ready1 540x280+0+$F 0000FF)" 50'
+
+# === 3. the trail grows at the tick rate ======================================
+# One pixel a tick while the dot drifts right, a tick at the first clock
+# reading past Interval (50 ms) since the last one: never faster than that,
+# and later only by what a busy machine adds.
+if [ -n "$messages_gone" ]; then
+  na=$(count trail_a 540x280+0+$F 000000)
+  grown=$(($(count trail_b 540x280+0+$F 000000) - na))
+  if [ "$grown" -gt 0 ]; then per_tick=$(((tb - ta) / grown)); else per_tick=999999; fi
+  check "play: the trail grew by $grown pixels in $((tb - ta)) ms, a tick every $per_tick ms" \
+    between "$per_tick" 45 "$tick_ms_max"
+  # No tick before "Ready" and "Go!" are over, and no longer wait.
+  check "play: the start messages lasted about 1.5 s (gone after $messages_gone ms)" \
+    ge "$messages_gone" 1450
+  check "play: the start messages were gone by the first look after 1.5 s ($messages_began ms; allowed $messages_allowed ms)" \
+    [ "$messages_began" -le "$messages_allowed" ]
+  # The first tick, counted back from the trail's length: 1.5 s after
+  # Return, plus the key's way in.
+  began=$((ta - (na - 1) * (tb - ta) / (grown > 0 ? grown : 1) - t0))
+  check "play: the first tick came about 1.5 s after Return ($began ms)" \
+    between "$began" 1350 $((1600 + late_ms))
+else
+  fail "play: the start messages never cleared"
+fi
+
+# === 4. a wall hit shows the failure block ====================================
+if wait_blue_text shown; then
+  sleep 0.3
+  shot failed_a
+  sleep 0.5
+  shot failed_b
+  check "wall hit: the dot stopped in the top band, its impact pixel black" \
+    ge "$(count failed_a 536x2+2+$F 000000)" 1
+  check "wall hit: the failure message in blue, and nothing moves any more" \
+    eval 'ge "$(count failed_a 540x280+0+$F 0000FF)" 200 && same failed_a failed_b'
+else
+  fail "wall hit: no message after steering into the top wall"
+fi
+
+# === 5. a retry restores the layout ===========================================
+key Return
+# On a loaded machine the first look may come before the game has drawn the
+# retry: look again while "Ready" may still show (it shows for a second).
+t5=$(now_ms)
+shot ready2
+until same ready1 ready2 || [ $(($(now_ms) - t5)) -gt 1500 ]; do shot ready2; done
+check "retry: the same layout, start dot, readouts and \"Ready\", pixel for pixel" same ready1 ready2
+}
+
+play_dense_title() { # play_dense_title FUZZ
+  start_game hidpi
+  shot hidpi
+  check "192 DPI: the window is 1080 x 642" [ "$(size_of hidpi)" = 1080x642 ]
+  check "192 DPI: nearest-neighbour scaling, every pixel a 2 x 2 block" \
+    blocks hidpi 1080x642+0+0 2 hidpi_small
+  check "192 DPI: the same title as at 96 DPI (within $1)" \
+    [ "$(compare -fuzz "$1" -metric AE "$work/hidpi_small.png" "$work/title.png" null: 2>&1)" = 0 ]
+  last_key Escape
+  wait_exit 20
+}
