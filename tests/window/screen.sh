@@ -1,32 +1,47 @@
 #!/usr/bin/env bash
-# Real-window tests of the window on the screen and of game controllers: the
-# game runs under a private Xvfb of 1920 x 1080 with a small window manager
-# (fullscreen is the window manager's business), keys go in through xdotool,
-# a virtual controller through the game's test hook (MIRELVON_TEST_PAD), and
-# screenshots are checked pixel by pixel. Leaves nothing running behind it.
+# Real-window tests of the window on the screen and of game controllers, for
+# the Linux program and, with --wine, the Windows one under Wine: the game
+# runs under a private Xvfb of 1920 x 1080 (the Linux one with a small window
+# manager: fullscreen is the window manager's business there; the Windows one
+# makes its own borderless window over the monitor), keys go in through
+# xdotool, a virtual controller through the game's test hook
+# (MIRELVON_TEST_PAD), and screenshots are checked pixel by pixel. Under Wine
+# the keys a Windows player presses by chance (a lone Alt, F10, Alt with a
+# letter) are tried too. Leaves nothing running behind it.
 #
 # Usage: screen.sh path/to/mirelvon
+#        screen.sh --wine path/to/mirelvon.exe PREFIX-FOLDER
 set -uo pipefail
 [ -n "${WINDOW_TEST_DEBUG:-}" ] && set -x
 
-bin=${1:?usage: screen.sh path/to/mirelvon}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/harness.sh"
-need_tools Xvfb xdotool xwd convert compare identify evilwm
-use_linux_game "$bin"
+need_tools Xvfb xdotool xwd convert compare identify
+if [ "${1:-}" = --wine ]; then
+  use_wine_game "${2:?usage: screen.sh --wine path/to/mirelvon.exe PREFIX}" \
+    "${3:?usage: screen.sh --wine path/to/mirelvon.exe PREFIX}"
+  exit_wait=20
+else
+  need_tools evilwm
+  use_linux_game "${1:?usage: screen.sh path/to/mirelvon}"
+  exit_wait=10
+fi
 
-# --- the display, with a window manager ----------------------------------------
+# --- the display (with a window manager for the Linux program) ---------------
 start_xvfb 96 1920x1080
-start_wm
+if [ "$harness_system" = wine ]; then wine_prefix; else start_wm; fi
 
 # --- the game ------------------------------------------------------------------
 # The controller's commands go into $game_dir/pad, read through the game's
 # test hook. The window manager gives the game the focus, so keys go in as
 # if typed.
 start_pad_game() { # start_pad_game NAME [settings-file-contents]
+  local file="$work/$1/pad"
   mkdir -p "$work/$1"
-  : >"$work/$1/pad"
-  game_env=("MIRELVON_TEST_PAD=$work/$1/pad")
+  : >"$file"
+  # The Windows program is told the file by its Windows name (Z: is the root).
+  [ "$harness_system" = wine ] && file="Z:${file//\//\\}"
+  game_env=("MIRELVON_TEST_PAD=$file")
   start_game "$@"
 }
 pad() { printf '%s\n' "$@" >>"$game_dir/pad"; } # one command a line, one line a poll
@@ -45,7 +60,7 @@ start_pad_game plain
 shot title
 check "window: 540 x 321 at 96 DPI" [ "$(size_of title)" = 540x321 ]
 last_key Escape
-wait_exit 10
+wait_exit "$exit_wait"
 cp "$(settings_file)" "$work/default.ini"
 check "window: a default settings file has no [Window] section" \
   eval '! grep -q "Window" "$work/default.ini"'
@@ -81,8 +96,21 @@ fi
 key alt+Return
 check "Alt+Return again: back to the window" shot_at_size back2 540x321
 check "Alt+Return again: still the title" same back2 title
-last_key Escape
-wait_exit 10
+if [ "$harness_system" = wine ]; then
+  # What a Windows player presses by chance: Alt alone, F10, Alt with a
+  # letter. None of them may take the keys from the game (menu mode) or
+  # reach it.
+  key alt F10 alt+x alt+Down
+  key Down Return
+  sleep 0.5
+  shot after_alt
+  check "a lone Alt, F10, Alt+X, Alt+Down: the keys still reach the game (Down, Return: a Cross stage)" \
+    eval 'ge "$(count after_alt 540x280+0+41 FF0000)" 1000 && ! same after_alt title'
+  check "Alt+F4 closes the game" eval 'last_key alt+F4; wait_exit "$exit_wait"; [ "$status" = 0 ]'
+else
+  last_key Escape
+  wait_exit "$exit_wait"
+fi
 check "fullscreen and back: the settings file stays byte for byte the default" \
   cmp -s "$(settings_file)" "$work/default.ini"
 
@@ -91,7 +119,7 @@ start_pad_game remembered
 key F11
 shot_at_size rem1 1920x1080 >/dev/null
 last_key Escape
-wait_exit 10
+wait_exit "$exit_wait"
 # the default file with these lines added at its end
 default_plus() { cat "$work/default.ini" && printf "$1"; }
 check "Esc in fullscreen: [Window] Fullscreen=1 is written after the rest" \
@@ -102,7 +130,7 @@ check "a new start goes fullscreen at once" shot_at_size rem2 1920x1080
 key F11
 shot_at_size rem3 540x321 >/dev/null
 last_key Escape
-wait_exit 10
+wait_exit "$exit_wait"
 check "back to the window: the section is gone, the file the default again" \
   cmp -s "$(settings_file)" "$work/default.ini"
 
@@ -125,16 +153,16 @@ check "keypad +: twice as large" shot_at_size scale2b 1080x642
 check "the scale keys never reach the game: still the title" \
   eval 'convert "$work/scale2b.png" -sample 540x321! "$work/scale2b_small.png" && same scale2b_small title'
 last_key Escape
-wait_exit 10
+wait_exit "$exit_wait"
 check "the chosen factor is written as Scale=2" \
   cmp -s "$(settings_file)" <(default_plus '\r\n[Window]\r\nScale=2\r\n')
 saved=$(cat "$(settings_file)")
 start_pad_game scale_again "$saved"
 check "a new start opens at the chosen factor" eval 'shot s && [ "$(size_of s)" = 1080x642 ]'
-key minus
+key KP_Subtract
 shot_at_size s1 540x321 >/dev/null
 last_key Escape
-wait_exit 10
+wait_exit "$exit_wait"
 check "back to the automatic factor: the file is the default again" \
   cmp -s "$(settings_file)" "$work/default.ini"
 
@@ -182,7 +210,7 @@ check "B after a failure: given up, back on the title with the ranking panel" \
 pad detach
 sleep 0.5
 pad attach "press back" "release back"
-wait_exit 10
+wait_exit "$exit_wait"
 check "plugged in again: Back on the title closes the game (status $status)" [ "$status" = 0 ]
 check "controller: no sanitizer report" eval '! grep -q "ERROR: \|runtime error" "$game_dir/stderr"' 
 
