@@ -174,13 +174,15 @@ check "controller A on the title: a stage starts (red walls shown)" \
   eval 'shot ready1 && ge "$(count ready1 540x280+0+41 FF0000)" 1000'
 if wait_blue_text gone; then
   before=$(count poll 540x280+0+41 000000)
-  # Held up: one press, then repeats, so the dot rises ever faster into the top wall.
+  # Held up: one press, then repeats, so the dot rises ever faster into the
+  # top wall. How far that is depends on the layout: about one start in
+  # fifteen lies less than 20 pixels below it, so the trail need only grow.
   pad "press dpup"
   if wait_blue_text shown; then
     pad "release dpup"
     shot failed
     check "D-pad up held: the dot flew into the top band and the failure shows" \
-      eval 'ge "$(count failed 536x2+2+41 000000)" 1 && ge "$(count failed 540x280+0+41 000000)" $((before + 20))'
+      eval 'ge "$(count failed 536x2+2+41 000000)" 1 && ge "$(count failed 540x280+0+41 000000)" $((before + 1))'
   else
     pad "release dpup"
     fail "D-pad up held: no message after steering into the top wall"
