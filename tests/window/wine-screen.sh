@@ -11,83 +11,23 @@
 # Usage: wine-screen.sh path/to/mirelvon.exe PREFIX-FOLDER
 set -uo pipefail
 [ -n "${WINDOW_TEST_DEBUG:-}" ] && set -x
-exe=$(realpath "${1:?usage: wine-screen.sh path/to/mirelvon.exe PREFIX-FOLDER}")
-prefix=$(realpath -m "${2:?usage: wine-screen.sh path/to/mirelvon.exe PREFIX-FOLDER}")
-bin=$exe
 # shellcheck source=tests/window/harness.sh
 . "$(dirname "$0")/harness.sh"
-for tool in wine python3; do
-  command -v "$tool" >/dev/null || { echo "missing tool: $tool (./test --cross installs it)"; exit 1; }
-done
-loader=wine
-[ -x /usr/lib/wine/wine64 ] && loader=/usr/lib/wine/wine64
-server=wineserver
-command -v wineserver >/dev/null 2>&1 || server=/usr/lib/wine/wineserver64
-if ! "$loader" --version >/dev/null 2>&1; then
-  echo "skip - $loader cannot run on this machine"
-  exit 77
-fi
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-trap '[ -n "${DISPLAY:-}" ] && "$server" -k 2>/dev/null; cleanup' EXIT
+need_tools Xvfb xdotool xwd convert compare wine python3
+use_wine_game "${1:?usage: wine-screen.sh path/to/mirelvon.exe PREFIX-FOLDER}" \
+  "${2:?usage: wine-screen.sh path/to/mirelvon.exe PREFIX-FOLDER}"
+start_xvfb 96 1920x1080
+wine_prefix
 
-# --- the display and the prefix --------------------------------------------------
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -dpi 96 -nolisten tcp -noreset 3>"$work/display" \
-  >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 200); do
-  [ -s "$work/display" ] && break
-  sleep 0.05
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-mkdir -p "$(dirname "$prefix")"
-(
-  flock 9
-  if [ ! -f "$prefix/system.reg" ]; then
-    echo "note - making the Wine prefix $prefix (once)"
-    DISPLAY='' "$loader" wineboot -i </dev/null >/dev/null 2>&1
-    DISPLAY='' "$server" -w
-  fi
-) 9>"$prefix.lock"
-"$loader" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ ゴシック' /t REG_SZ \
-  /d IPAGothic /f </dev/null >/dev/null 2>&1
-"$loader" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f \
-  </dev/null >/dev/null 2>&1
-
-# --- the game ------------------------------------------------------------------
-start_game() { # start_game NAME [settings-file-contents]
-  local dir="$work/$1"
-  mkdir -p "$dir"
-  cp "$exe" "$dir/mirelvon.exe"
-  [ $# -ge 2 ] && printf '%s' "$2" >"$dir/Mirelvon.ini"
-  : >"$dir/pad"
-  game_dir=$dir
-  # The hook's file under its Windows name (Z: is the Unix root).
-  (cd "$dir" && MIRELVON_TEST_PAD="Z:${dir//\//\\}\\pad" exec "$loader" "$dir/mirelvon.exe" \
-    >"$dir/stdout" 2>"$dir/stderr") &
-  game_pid=$!
-  win=""
-  for _ in $(seq 1200); do
-    win=$(xdotool search --onlyvisible --name '^Mirelvon for Windows$' 2>/dev/null | head -n1)
-    [ -n "$win" ] && break
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [ -z "$win" ]; then
-    fail "$1: the game window did not appear"
-    sed 's/^/    /' "$dir/stderr"
-    exit 1
-  fi
-  sleep 0.5
-}
-key() { xdotool key --window "$win" --delay 30 "$@" 2>/dev/null; }
-last_key() {
-  xdotool key --window "$win" --delay 30 "$@" 2>/dev/null
-  xdotool keyup "$@" 2>/dev/null
+# Each start has its controller command file, $game_dir/pad, named to the
+# game by its Windows name (Z: is the Unix root).
+start_pad_game() { # start_pad_game NAME [settings-file-contents]
+  mkdir -p "$work/$1"
+  : >"$work/$1/pad"
+  game_env=("MIRELVON_TEST_PAD=Z:${work//\//\\}\\$1\\pad")
+  start_game "$@"
 }
 pad() { printf '%s\n' "$@" >>"$game_dir/pad"; } # one command a line, one line a reading
-shot() { xwd -id "$win" -silent | convert xwd:- "$work/$1.png"; }
-size_of() { identify -format '%wx%h' "$work/$1.png"; }
 shot_at_size() { # shot_at_size NAME WxH: waits until the window shows at that size
   for _ in $(seq 50); do
     shot "$1"
@@ -96,43 +36,10 @@ shot_at_size() { # shot_at_size NAME WxH: waits until the window shows at that s
   done
   return 1
 }
-count() {
-  convert "$work/$1.png" -crop "$2" +repage -format %c histogram:info:- |
-    awk -v c="#$3" '{ for (i = 2; i <= NF; i++) if ($i == c) { sub(":", "", $1); n += $1 } }
-                    END { print n + 0 }'
-}
-same() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" = "0" ]; }
-eq() { [ "$1" -eq "$2" ]; }
-ge() { [ "$1" -ge "$2" ]; }
-# blocks SHOT WxH+X+Y FACTOR NAME: every game pixel a solid FACTOR x FACTOR
-# block; the picture at its own size is left as NAME.
-blocks() {
-  local w h
-  w=$(echo "$2" | cut -dx -f1)
-  h=$(echo "$2" | cut -dx -f2 | cut -d+ -f1)
-  convert "$work/$1.png" -crop "$2" +repage "$work/$4_big.png"
-  convert "$work/$4_big.png" -sample "$((w / $3))x$((h / $3))!" "$work/$4.png"
-  convert "$work/$4.png" -sample "${w}x${h}!" "$work/$4_back.png"
-  same "$4_big" "$4_back"
-}
-wait_blue_text() { # wait_blue_text shown|gone: in the playfield of a window at scale 1
-  local n
-  for _ in $(seq 100); do
-    shot poll
-    n=$(count poll 540x280+0+41 0000FF)
-    case "$1" in
-      shown) [ "$n" -gt 0 ] && return 0 ;;
-      gone) [ "$n" -eq 0 ] && return 0 ;;
-    esac
-    sleep 0.1
-  done
-  return 1
-}
-settings_file() { echo "$game_dir/Mirelvon.ini"; }
 default_plus() { cat "$work/default.ini" && printf "$1"; }
 
 # === 1. a file as a player leaves it who never touched the window ============
-start_game plain
+start_pad_game plain
 shot title
 check "window: 540 x 321 at 96 DPI" [ "$(size_of title)" = 540x321 ]
 last_key Escape
@@ -142,7 +49,7 @@ check "window: a default settings file has no [Window] section" \
   eval '[ -s "$work/default.ini" ] && ! grep -q "Window" "$work/default.ini"'
 
 # === 2. fullscreen and back ===================================================
-start_game full
+start_pad_game full
 key F11
 if shot_at_size full1 1920x1080; then
   ok "F11: a borderless window over the whole 1920 x 1080 monitor"
@@ -185,7 +92,7 @@ check "fullscreen and back: the settings file stays byte for byte the default" \
   cmp -s "$(settings_file)" "$work/default.ini"
 
 # === 3. fullscreen is remembered ==============================================
-start_game remembered
+start_pad_game remembered
 key F11
 shot_at_size rem1 1920x1080 >/dev/null
 last_key Escape
@@ -193,7 +100,7 @@ wait_exit 20
 check "Esc in fullscreen: [Window] Fullscreen=1 is written after the rest" \
   cmp -s "$(settings_file)" <(default_plus '\r\n[Window]\r\nFullscreen=1\r\n')
 saved=$(cat "$(settings_file)")
-start_game remembered2 "$saved"
+start_pad_game remembered2 "$saved"
 check "a new start goes fullscreen at once" shot_at_size rem2 1920x1080
 key F11
 shot_at_size rem3 540x321 >/dev/null
@@ -203,7 +110,7 @@ check "back to the window: the section is gone, the file the default again" \
   cmp -s "$(settings_file)" "$work/default.ini"
 
 # === 4. the scale keys ========================================================
-start_game scale
+start_pad_game scale
 key plus
 check "+: the window twice as large" shot_at_size scale2 1080x642
 check "+: every game pixel a 2 x 2 block, the same picture" \
@@ -225,7 +132,7 @@ wait_exit 20
 check "the chosen factor is written as Scale=2" \
   cmp -s "$(settings_file)" <(default_plus '\r\n[Window]\r\nScale=2\r\n')
 saved=$(cat "$(settings_file)")
-start_game scale_again "$saved"
+start_pad_game scale_again "$saved"
 check "a new start opens at the chosen factor" eval 'shot s && [ "$(size_of s)" = 1080x642 ]'
 key KP_Subtract
 shot_at_size s1 540x321 >/dev/null
@@ -235,7 +142,7 @@ check "back to the automatic factor: the file is the default again" \
   cmp -s "$(settings_file)" "$work/default.ini"
 
 # === 5. a controller drives a stage ===========================================
-start_game pad
+start_pad_game pad
 pad attach "press a" "release a"
 sleep 0.5
 check "controller A on the title: a stage starts (red walls shown)" \
@@ -280,8 +187,4 @@ pad attach "press back" "release back"
 wait_exit 20
 check "plugged in again: Back on the title closes the game (status $status)" [ "$status" = 0 ]
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures Wine screen test(s) failed"
-  exit 1
-fi
-echo "all Wine screen tests passed"
+finish "Wine screen tests"
