@@ -154,8 +154,12 @@ if wait_blue_text gone; then
   if wait_blue_text shown; then
     pad "release dpup"
     shot failed
-    check "D-pad up held: the dot flew into the top band and the failure shows" \
-      eval 'ge "$(count failed 536x2+2+41 000000)" 1 && ge "$(count failed 540x280+0+41 000000)" $((before + 20))'
+    # The layout, and so the start row, is random: the trail covers at least
+    # every row between the start dot and the band.
+    read -r _ start_row _ _ <<<"$(ink ready1 540x280+0+41 000000)"
+    check "D-pad up held: the dot flew from row $start_row into the top band and the failure shows" \
+      eval 'ge "$(count failed 536x2+2+41 000000)" 1 &&
+            ge "$(count failed 540x280+0+41 000000)" $((before + start_row - 43))'
   else
     pad "release dpup"
     fail "D-pad up held: no message after steering into the top wall"
