@@ -9,6 +9,7 @@
 // underflow exception masked.
 #include "core/Extended.h"
 #include "core/Arith.h"
+#include "core/BitCast.h"
 
 #include <bit>
 #include <stdexcept>
@@ -204,23 +205,23 @@ Extended Extended::FromInt(std::int64_t v) {
 }
 
 Extended Extended::FromFloat(float v) {
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
+    const std::uint32_t bits = BitCast<std::uint32_t>(v);
     return FromBinary((bits >> 31) != 0, static_cast<std::int32_t>((bits >> 23) & 0xFF),
                       bits & 0x7FFFFF, 24, -126, 0xFF);
 }
 
 Extended Extended::FromDouble(double v) {
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+    const std::uint64_t bits = BitCast<std::uint64_t>(v);
     return FromBinary((bits >> 63) != 0, static_cast<std::int32_t>((bits >> 52) & 0x7FF),
                       bits & 0xFFFFFFFFFFFFFu, 53, -1022, 0x7FF);
 }
 
 float Extended::ToFloat() const {
-    return std::bit_cast<float>(static_cast<std::uint32_t>(ToBinary(*this, 24, -126, 8)));
+    return BitCast<float>(static_cast<std::uint32_t>(ToBinary(*this, 24, -126, 8)));
 }
 
 double Extended::ToDouble() const {
-    return std::bit_cast<double>(ToBinary(*this, 53, -1022, 11));
+    return BitCast<double>(ToBinary(*this, 53, -1022, 11));
 }
 
 Extended Extended::operator-() const {

@@ -23,6 +23,13 @@ MIRELVON_CROSS_PACKAGES=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   # the Debian package's checks: Debian's policy and the program's hardening
   lintian devscripts)
 
+# The browser's build (./test --cross, ./play --web, scripts/package-web.sh):
+# emscripten for WebAssembly (its optimiser runs on node), GoogleTest's
+# sources for the suite under node, headless Chromium and a DevTools client
+# for the page's tests (Debian's Python, /usr/bin/python3), zip for the
+# package.
+MIRELVON_WEB_PACKAGES=(emscripten nodejs googletest chromium python3-websocket zip)
+
 # Waits for another apt or dpkg run to finish instead of failing.
 MIRELVON_APT_OPTIONS=(-o DPkg::Lock::Timeout=600)
 

@@ -3,6 +3,7 @@
 // 80-bit format, a seeded differential run demanding bit-identical results.
 #include "core/Extended.h"
 #include "core/Arith.h"
+#include "core/BitCast.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ TEST(Extended, LaneMiddlesTruncateAsTheLayoutsNeed) {
 
 TEST(Extended, SingleStepsOfTheTraceRoundOffInExtended) {
     const float step = (I(5) / I(6)).ToFloat();
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(step), 0x3F555555u); // 0.8333333
+    EXPECT_EQ(BitCast<std::uint32_t>(step), 0x3F555555u); // 0.8333333
     const Extended three = I(3) * Extended::FromFloat(step);
     EXPECT_LT(three, I(5) / I(2)); // 2.4999999...
     EXPECT_EQ(RoundOff(three), 2);
@@ -485,14 +486,14 @@ TEST_F(ExtendedX87, ConversionsFromIntFloatAndDoubleAreExact) {
     Compare("FromFloat", PerOperation, [&](int) {
         std::uint32_t bits = static_cast<std::uint32_t>(ops.Bits());
         if ((bits & 0x7F800000u) == 0x7F800000u) bits &= ~0x00800000u; // no inf/NaN
-        const float f = std::bit_cast<float>(bits);
+        const float f = BitCast<float>(bits);
         return SameBytes(Extended::FromFloat(f), static_cast<long double>(f)) ? ""
                                                                               : std::to_string(f);
     });
     Compare("FromDouble", PerOperation, [&](int) {
         std::uint64_t bits = ops.Bits();
         if ((bits >> 52 & 0x7FF) == 0x7FF) bits &= ~(std::uint64_t{1} << 52);
-        const double d = std::bit_cast<double>(bits);
+        const double d = BitCast<double>(bits);
         return SameBytes(Extended::FromDouble(d), static_cast<long double>(d)) ? ""
                                                                                : std::to_string(d);
     });
@@ -516,8 +517,7 @@ TEST_F(ExtendedX87, ConversionsToFloatAndDoubleRoundAsAStore) {
         const float x87 = static_cast<float>(ToX87(e));
         try {
             const float mine = e.ToFloat();
-            if (std::isfinite(x87) &&
-                std::bit_cast<std::uint32_t>(mine) == std::bit_cast<std::uint32_t>(x87))
+            if (std::isfinite(x87) && BitCast<std::uint32_t>(mine) == BitCast<std::uint32_t>(x87))
                 return std::string();
             return Show(ToX87(e)) + " gave " + std::to_string(mine);
         } catch (const std::domain_error&) {
@@ -529,8 +529,7 @@ TEST_F(ExtendedX87, ConversionsToFloatAndDoubleRoundAsAStore) {
         const double x87 = static_cast<double>(ToX87(e));
         try {
             const double mine = e.ToDouble();
-            if (std::isfinite(x87) &&
-                std::bit_cast<std::uint64_t>(mine) == std::bit_cast<std::uint64_t>(x87))
+            if (std::isfinite(x87) && BitCast<std::uint64_t>(mine) == BitCast<std::uint64_t>(x87))
                 return std::string();
             return Show(ToX87(e)) + " gave " + std::to_string(mine);
         } catch (const std::domain_error&) {

@@ -6,6 +6,9 @@
 # name, a last name with one). The Linux program gets its clock and seed
 # through FixedTimeAndSeed.c (preloaded); the Windows program, run under Wine,
 # through FixedTimeAndSeedWin.c (a winmm.dll beside it).
+# Beside the screenshots go each run's settings file as laid (NAME-laid.ini)
+# and as the game saved it (NAME-saved.ini), so another front end (the
+# browser's tests) can play the same runs from the same file.
 #
 # Usage: screens.sh PROGRAM OUTDIR [WINE-PREFIX]
 #            takes the screenshots of PROGRAM (the Linux program, or a .exe
@@ -102,6 +105,8 @@ set_clock() {
 # wall's opening into the goal, so holding Right clears it.
 screens_game() { # screens_game NAME SETTINGS
   set_clock 1000
+  printf '%s' "$2" >"$out/$1-laid.ini"
+  screens_name=$1
   start_game "$1" "$2"
   settle
 }
@@ -109,6 +114,7 @@ stop_game() {
   kill -TERM "$game_pid" 2>/dev/null
   wait "$game_pid" 2>/dev/null
   game_pid=""
+  cp "$(settings_file)" "$out/$screens_name-saved.ini" 2>/dev/null
 }
 # The window's pixels as a short fingerprint.
 look() { xwd -id "$win" -silent | md5sum | cut -c1-32; }

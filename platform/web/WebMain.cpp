@@ -1,0 +1,354 @@
+// The game in a browser: the session (session/Session.h) runs the game's
+// life; this file hands it the page's parts (its canvas, clock, storage,
+// controllers and glyphs) and is called by the page's script (page.js),
+// which owns the events and the timer. Nothing here waits: a step returns
+// how long the page may leave the game alone.
+#include "platform/web/AtlasGlyphs.h"
+#include "platform/web/PageStore.h"
+#include "records/MemorySettingsStore.h"
+#include "records/Settings.h"
+#include "records/SettingsText.h"
+#include "records/Variables.h"
+#include "session/Session.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mirelvon::platform {
+
+namespace {
+
+// clang-format off
+EM_JS(void, js_show_error, (const char* message), {
+    Module.page.showError(UTF8ToString(message));
+});
+EM_JS(void, js_open_window, (int width, int height), {
+    Module.page.openWindow(width, height);
+});
+// The room for the picture in device pixels, and the largest whole factor
+// that fits it.
+EM_JS(void, js_screen, (std::int32_t* facts), {
+    const f = Module.page.screenFacts();
+    HEAP32[(facts >> 2) + 0] = f[0];
+    HEAP32[(facts >> 2) + 1] = f[1];
+    HEAP32[(facts >> 2) + 2] = f[2];
+});
+EM_JS(void, js_set_scale, (int width, int height, int scale), {
+    Module.page.setScale(width, height, scale);
+});
+EM_JS(int, js_set_fullscreen, (int on), {
+    return Module.page.setFullscreen(on !== 0) ? 1 : 0;
+});
+EM_JS(void, js_show_window, (), {
+    Module.page.showWindow();
+});
+EM_JS(void, js_present, (const void* rgba, int width, int height, int x, int y, int w, int h), {
+    Module.page.present(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height,
+                        x, y, w, h);
+});
+EM_JS(double, js_now, (), {
+    return Module.page.now();
+});
+// A seed for the layouts: the tests' fixed one, or a new random one at
+// every start of the game (as every start of the desktop program differs).
+EM_JS(void, js_seed, (std::uint32_t* seed), {
+    const s = Module.page.seed();
+    HEAPU32[(seed >> 2) + 0] = s[0];
+    HEAPU32[(seed >> 2) + 1] = s[1];
+});
+EM_JS(int, js_pads_attached, (), {
+    return Module.page.padsAttached() ? 1 : 0;
+});
+// Up to `max` readings of four int32: id, buttons (bit 0 up, 1 down, 2 left,
+// 3 right, 4 A, 5 B, 6 Start, 7 Back), stick x and y (-32768 to 32767).
+EM_JS(int, js_pads_read, (std::int32_t* readings, int max), {
+    const pads = Module.page.padsRead().slice(0, max);
+    pads.forEach((r, i) => { for (let k = 0; k < 4; k++) HEAP32[(readings >> 2) + i * 4 + k] = r[k]; });
+    return pads.length;
+});
+// clang-format on
+
+class TPageFrontEnd final : public IFrontEnd {
+  public:
+    void ShowError(const std::string& message) override { js_show_error(message.c_str()); }
+    void OpenWindow(const std::string&, TSize client) override {
+        js_open_window(client.Width, client.Height);
+    }
+    TScreenFacts Screen() override {
+        std::int32_t facts[3] = {0, 0, 1};
+        js_screen(facts);
+        TScreenFacts screen;
+        screen.Usable = {facts[0], facts[1]};
+        screen.AutomaticScale = facts[2];
+        return screen;
+    }
+    void SetWindowScale(TSize client, std::int32_t scale) override {
+        js_set_scale(client.Width, client.Height, scale);
+    }
+    bool SetFullscreen(bool on) override { return js_set_fullscreen(on ? 1 : 0) != 0; }
+    void ShowWindow() override { js_show_window(); }
+    void Present(const TFrame& frame, const std::vector<TRect>& changed, bool all) override {
+        const std::size_t size =
+            static_cast<std::size_t>(frame.Width) * static_cast<std::size_t>(frame.Height) * 4;
+        if (rgba_.size() != size) {
+            rgba_.assign(size, 0xFF);
+            all = true;
+        }
+        if (all) {
+            Send(frame, TRect{0, 0, frame.Width, frame.Height});
+            return;
+        }
+        for (const TRect& r : changed)
+            Send(frame, r);
+    }
+    void HideWindow() override {} // a page does not close itself
+
+  private:
+    // The rectangle's pixels as the canvas takes them (R, G, B, A bytes).
+    void Send(const TFrame& frame, TRect r) {
+        r.Left = std::max(r.Left, 0);
+        r.Top = std::max(r.Top, 0);
+        r.Right = std::min(r.Right, frame.Width);
+        r.Bottom = std::min(r.Bottom, frame.Height);
+        if (r.Empty()) return;
+        for (std::int32_t y = r.Top; y < r.Bottom; ++y) {
+            std::uint8_t* out =
+                rgba_.data() + (static_cast<std::size_t>(y) * frame.Width + r.Left) * 4;
+            for (std::int32_t x = r.Left; x < r.Right; ++x, out += 4) {
+                const TColor c = frame.PixelAt(x, y);
+                out[0] = static_cast<std::uint8_t>(c >> 16);
+                out[1] = static_cast<std::uint8_t>(c >> 8);
+                out[2] = static_cast<std::uint8_t>(c);
+            }
+        }
+        js_present(rgba_.data(), frame.Width, frame.Height, r.Left, r.Top, r.Right - r.Left,
+                   r.Bottom - r.Top);
+    }
+
+    std::vector<std::uint8_t> rgba_;
+};
+
+// The page's millisecond clock (performance.now(), or the tests' own).
+class TPageClock final : public IClock {
+  public:
+    std::int64_t NowMs() override { return static_cast<std::int64_t>(js_now()); }
+};
+
+// Controllers through the page's Gamepad API, which tracks plugging in and
+// out by itself.
+class TPagePads final : public IPadSource {
+  public:
+    bool Attached() const override { return js_pads_attached() != 0; }
+    std::vector<TPadReading> Read(bool) override {
+        constexpr int Max = 8;
+        std::int32_t raw[Max * 4] = {};
+        const int n = js_pads_read(raw, Max);
+        std::vector<TPadReading> readings;
+        for (int i = 0; i < n && i < Max; ++i) {
+            const std::int32_t* r = raw + i * 4;
+            TPadReading reading;
+            reading.Id = r[0];
+            const std::int32_t b = r[1];
+            reading.State.Up = (b & 1) != 0;
+            reading.State.Down = (b & 2) != 0;
+            reading.State.Left = (b & 4) != 0;
+            reading.State.Right = (b & 8) != 0;
+            reading.State.A = (b & 16) != 0;
+            reading.State.B = (b & 32) != 0;
+            reading.State.Start = (b & 64) != 0;
+            reading.State.Back = (b & 128) != 0;
+            reading.State.StickX = r[2];
+            reading.State.StickY = r[3];
+            readings.push_back(reading);
+        }
+        return readings;
+    }
+};
+
+class TPageGame {
+  public:
+    TPageFrontEnd FrontEnd;
+    TPageClock Clock;
+    TAtlasGlyphs Glyphs;
+    TPageStore Store;
+    TPagePads Pads;
+    std::unique_ptr<TSession> Session;
+    std::int32_t LastState = gsNone;
+
+    bool Start() {
+        TSessionParts parts;
+        parts.FrontEnd = &FrontEnd;
+        parts.Clock = &Clock;
+        parts.Glyphs = &Glyphs;
+        parts.Store = &Store;
+        parts.Pads = &Pads;
+        std::uint32_t seed[2] = {0, 0};
+        js_seed(seed);
+        parts.Seed = (static_cast<std::uint64_t>(seed[1]) << 32) | seed[0];
+        Session = std::make_unique<TSession>(parts);
+        LastState = gsNone;
+        return Session->Start();
+    }
+
+    // The way out of the desktop game, which on a page shows the title again.
+    bool Restart() {
+        Session->Finish();
+        Session.reset();
+        return Start();
+    }
+
+    // A run that ended (back on the title) is saved at once: a page may be
+    // closed at any moment.
+    void SaveAtTheEndOfARun() {
+        const std::int32_t state = Session->Form().GameState;
+        if (state == gsTitle && LastState != gsTitle && LastState != gsNone) Save();
+        LastState = state;
+    }
+
+    void Save() {
+        Session->Guarded([&] { SaveSettings(Store); });
+    }
+};
+
+TPageGame* Game = nullptr;
+
+// Whether a file has any of the settings file's sections ([Head], [Basic],
+// [Score0] to [Score4], [Window]; the reader takes their names in any case),
+// so a picture or a letter loaded by mistake changes nothing.
+bool LooksLikeSettings(const std::string& text) {
+    std::string lower(text.size(), ' ');
+    std::transform(text.begin(), text.end(), lower.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    for (const char* section : {"[head]", "[basic]", "[score", "[window]"})
+        if (lower.find(section) != std::string::npos) return true;
+    return false;
+}
+
+} // namespace
+
+} // namespace mirelvon::platform
+
+using mirelvon::platform::Game;
+using mirelvon::platform::TPageGame;
+
+extern "C" {
+
+// The atlas's bytes (a malloc'd block the game now owns); 0 when they are
+// not an atlas (said on the page).
+EMSCRIPTEN_KEEPALIVE int mirelvon_set_glyphs(char* bytes, int length) {
+    if (Game == nullptr) Game = new TPageGame;
+    const std::string atlas(bytes, static_cast<std::size_t>(length));
+    std::free(bytes);
+    std::string error;
+    if (Game->Glyphs.Read(atlas, error)) return 1;
+    Game->FrontEnd.ShowError("The game's letters could not be read: " + error + ".");
+    return 0;
+}
+
+// Starts the game; 0 when it cannot run (said on the page).
+EMSCRIPTEN_KEEPALIVE int mirelvon_start() {
+    if (Game == nullptr) Game = new TPageGame;
+    return Game->Start() ? 1 : 0;
+}
+
+// One step: controllers, the game's own work, the frame. Returns how long
+// the page may wait before the next step (-1: until an event).
+EMSCRIPTEN_KEEPALIVE double mirelvon_step() {
+    if (Game == nullptr || !Game->Session) return -1;
+    const mirelvon::TSession::TStep step = Game->Session->Step();
+    if (step.Quit) {
+        Game->Restart();
+        return 0;
+    }
+    Game->SaveAtTheEndOfARun();
+    // Without a controller the page needs no look for one every few seconds
+    // (the desktop's way): it steps when the browser says one was plugged
+    // in. So the title costs nothing at all.
+    std::int64_t wait = step.WaitMs;
+    if (!Game->Pads.Attached())
+        Game->Session->Guarded([&] { wait = Game->Session->Form().IdleWaitMs(); });
+    return static_cast<double>(wait);
+}
+
+// A key as a virtual-key code (the game's and the window's own).
+EMSCRIPTEN_KEEPALIVE void mirelvon_key(int virtualKey, int alt, int repeat) {
+    if (Game == nullptr || !Game->Session) return;
+    const mirelvon::TWindowKey windowKey = mirelvon::WindowKeyFor(virtualKey, alt != 0);
+    if (windowKey != mirelvon::TWindowKey::NotTheWindows) {
+        if (repeat == 0) Game->Session->WindowKey(windowKey);
+    } else {
+        Game->Session->Key(virtualKey);
+        // The key that ends a run saves it, whether or not a step follows.
+        Game->SaveAtTheEndOfARun();
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void mirelvon_repaint_all() {
+    if (Game != nullptr && Game->Session) Game->Session->RepaintAll();
+}
+
+// The page is going away (or hidden for good): the settings and the ranking
+// are saved.
+EMSCRIPTEN_KEEPALIVE void mirelvon_save() {
+    if (Game != nullptr && Game->Session) Game->Save();
+}
+
+// The game's state (core/Types.h: 1 the title, 2 a stage, ...).
+EMSCRIPTEN_KEEPALIVE int mirelvon_state() {
+    return Game != nullptr && Game->Session ? Game->Session->Form().GameState : 0;
+}
+
+// Another tab saved: on the title the file is read again (after this tab's
+// own save, which merges), so its ranking shows; during a run nothing
+// changes until the run's own save merges them.
+EMSCRIPTEN_KEEPALIVE void mirelvon_storage_changed() {
+    if (Game != nullptr && Game->Session && mirelvon_state() == mirelvon::gsTitle)
+        Game->Session->RequestClose();
+}
+
+// A settings file the player loaded (a malloc'd block the game now owns),
+// read by the same reader as the stored one: it replaces the stored file,
+// its settings taken, and this browser's ranking merged into its own, as a
+// second copy of the game would merge them.
+// Only on the title. Returns 1 when loaded, 0 when the game is elsewhere, 2
+// when the file holds none of the game's sections (nothing is changed).
+EMSCRIPTEN_KEEPALIVE int mirelvon_load_file(char* bytes, int length) {
+    const std::string text(bytes, static_cast<std::size_t>(length));
+    std::free(bytes);
+    if (Game == nullptr || !Game->Session || mirelvon_state() != mirelvon::gsTitle) return 0;
+    if (!mirelvon::platform::LooksLikeSettings(text)) return 2;
+    Game->Session->Finish();
+    Game->Session.reset();
+    try {
+        mirelvon::TMemorySettingsStore file;
+        file.Text = text;
+        mirelvon::LoadSettings(file);
+        // The file becomes the stored one, every line of it kept, with this
+        // browser's entries that it lacks merged into its ranking.
+        const mirelvon::TScoreRanks fromFile = mirelvon::ScoreRanks;
+        Game->Store.Save([&](const std::string& stored) {
+            const mirelvon::TScoreRanks here = mirelvon::ReadRankingText(stored);
+            mirelvon::ScoreRanks = mirelvon::MergeRanking(here, fromFile, here);
+            return mirelvon::WriteSettingsText(text);
+        });
+    } catch (const std::exception& e) {
+        Game->FrontEnd.ShowError(e.what());
+    }
+    Game->Start();
+    return 1;
+}
+
+} // extern "C"
+
+int main() {
+    // The page's script starts the game once the glyphs are in.
+    return 0;
+}

@@ -1,0 +1,536 @@
+"""The game's page in headless Chromium, played as the desktop window tests
+play the Linux game (tests/window/screens.sh): the same settings files, the
+same seed, the same clock steps, and every screen compared pixel for pixel
+with the Linux game's screenshot of the same moment.
+
+Usage: page_test.py WEBDIR REFDIR OUTDIR
+  WEBDIR  the page's folder (build/web/web)
+  REFDIR  screens.sh's output for the Linux game (PNGs, NAME-laid.ini,
+          NAME-saved.ini)
+  OUTDIR  where the browser's screens go (and a picture of each difference)
+"""
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import browser  # noqa: E402
+
+WEB, REF, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
+os.makedirs(OUT, exist_ok=True)
+passed, failed = 0, 0
+
+FIELD_TOP, FIELD_HEIGHT = 41, 280  # the playfield's rows in the 540 x 321 picture
+
+
+def check(name, ok, detail=""):
+    global passed, failed
+    if ok:
+        passed += 1
+        print("ok - " + name)
+    else:
+        failed += 1
+        print("FAIL - %s%s" % (name, ": " + detail if detail else ""))
+
+
+def read_png(path):
+    """A PNG's pixels as (width, height, RGB bytes), through ImageMagick."""
+    size = subprocess.run(["identify", "-format", "%w %h", path], check=True,
+                          capture_output=True, text=True).stdout.split()
+    rgb = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True,
+                         capture_output=True).stdout
+    return int(size[0]), int(size[1]), rgb
+
+
+def differences(a, b):
+    """Pixels that differ between two pictures of one size, and their box."""
+    (w, h, pa), (_, _, pb) = a, b
+    n, box = 0, None
+    for i in range(0, len(pa), 3):
+        if pa[i:i + 3] != pb[i:i + 3]:
+            n += 1
+            x, y = (i // 3) % w, (i // 3) // w
+            box = [x, y, x, y] if box is None else [min(box[0], x), min(box[1], y),
+                                                     max(box[2], x), max(box[3], y)]
+    return n, box
+
+
+def count(picture, colour, top=FIELD_TOP, height=FIELD_HEIGHT):
+    w, h, rgb = picture
+    return sum(1 for y in range(top, top + height) for x in range(w)
+               if rgb[(y * w + x) * 3:(y * w + x) * 3 + 3] == colour)
+
+
+RED, BLUE, BLACK = b"\xff\x00\x00", b"\x00\x00\xff", b"\x00\x00\x00"
+
+
+class Game:
+    """One tab playing with the test clock, as screens.sh does."""
+
+    def __init__(self, tab, server, laid, extra=""):
+        self.tab, self.clock = tab, 1000
+        self.tab.send("Page.bringToFront")
+        # The settings file is laid into the page's storage before the game starts.
+        tab.go(server.url + "no-such-page")
+        tab.js("localStorage.setItem('Mirelvon.ini', %s)" % browser.json.dumps(laid.decode("latin-1")))
+        self.url = server.url + "index.html?seed=38&clock=1000" + extra
+        tab.go(self.url)
+        tab.wait_for("window.mirelvonFirstFrameMs !== undefined")
+
+    def key(self, *names):
+        for n in names:
+            self.tab.key(n)
+
+    def advance(self, ms):
+        self.clock += ms
+        self.tab.js("mirelvonTest.setClock(%d)" % self.clock)
+
+    def tick(self):
+        self.advance(51)
+
+    def through_start(self):
+        self.advance(1000)
+        self.advance(500)
+
+    def tick_until_message(self, most):
+        for _ in range(most):
+            self.tick()
+            if count(self.tab.pixels(), BLUE) > 0:
+                return True
+        return False
+
+    def stored(self):
+        return self.tab.js("localStorage.getItem('Mirelvon.ini')").encode("latin-1")
+
+    def shot(self, name):
+        """The screen now, kept and compared with the Linux game's."""
+        picture = self.tab.pixels()
+        browser.write_png(os.path.join(OUT, name + ".png"), *picture)
+        ref_path = os.path.join(REF, name + ".png")
+        if not os.path.exists(ref_path):
+            check("screen %s like the Linux game's" % name, False, "no Linux screenshot")
+            return picture
+        ref = read_png(ref_path)
+        if ref[:2] != picture[:2]:
+            check("screen %s like the Linux game's" % name, False,
+                  "size %dx%d, Linux %dx%d" % (picture[0], picture[1], ref[0], ref[1]))
+            return picture
+        n, box = differences(picture, ref)
+        check("screen %s pixel for pixel like the Linux game's" % name, n == 0,
+              "%d pixels differ in x %d-%d, y %d-%d" % (n, box[0], box[2], box[1], box[3]) if n else "")
+        check("screen %s: every letter from the atlas" % name,
+              not self.tab.js("window.mirelvonGlyphsDrawnByPage || 0"))
+        return picture
+
+
+def laid(name):
+    with open(os.path.join(REF, name + "-laid.ini"), "rb") as f:
+        return f.read()
+
+
+def saved(name):
+    with open(os.path.join(REF, name + "-saved.ini"), "rb") as f:
+        return f.read()
+
+
+def crop(picture, left, top, width, height):
+    w, _, rgb = picture
+    return width, height, b"".join(rgb[((top + y) * w + left) * 3:((top + y) * w + left + width) * 3]
+                                   for y in range(height))
+
+
+def entries(ini):
+    """The ranking in a settings file: (score, name) from best to worst."""
+    out, score = [], None
+    for line in ini.split(b"\r\n"):
+        if line.startswith(b"Score="):
+            score = line[6:]
+        elif line.startswith(b"Name=") and score is not None:
+            out.append((score, line[5:]))
+            score = None
+    return out
+
+
+def red_box(picture):
+    w, h, rgb = picture
+    xs, ys = [], []
+    for y in range(h):
+        for x in range(w):
+            if rgb[(y * w + x) * 3:(y * w + x) * 3 + 3] == RED:
+                xs.append(x)
+                ys.append(y)
+    return (max(xs) - min(xs) + 1, max(ys) - min(ys) + 1, min(ys)) if xs else (0, 0, 0)
+
+
+def run_of_thirty(b, server):
+    g = Game(b.tab(), server, laid("run"))
+    tab = g.tab
+    dpr = tab.js("devicePixelRatio")
+    css = tab.js("[document.getElementById('screen').clientWidth, "
+                 "document.getElementById('screen').clientHeight]")
+    check("the canvas shows the 540 x 321 picture at a whole factor",
+          css[0] * dpr % 540 == 0 and css[1] * dpr == 321 * (css[0] * dpr // 540),
+          "%r CSS pixels at ratio %r" % (css, dpr))
+    check("the title needs no timer", not tab.js("mirelvonTest.timerPending()"))
+    g.shot("01-title")
+    g.key("Return")
+    ready = g.shot("02-ready")
+    width, height, top = red_box(ready)
+    check("a stage's red frame is exactly 540 x 280 at scale 1", (width, height, top) == (540, 280, 41),
+          "%d x %d from row %d" % (width, height, top))
+    g.advance(1000)
+    g.shot("03-go")
+    g.advance(500)
+    # The trail grows with each tick and not between ticks: 51 ms make a
+    # tick at Interval=50, 50 do not.
+    trail = [count(tab.pixels(), BLACK)]
+    grew_between = False
+    for _ in range(12):
+        g.advance(50)
+        grew_between = grew_between or count(tab.pixels(), BLACK) != trail[-1]
+        g.advance(1)
+        trail.append(count(tab.pixels(), BLACK))
+    check("the trail grows at each tick and only then",
+          not grew_between and all(b > a for a, b in zip(trail, trail[1:])), repr(trail))
+    check("a stage's ticks run on a timer", tab.js("mirelvonTest.timerPending()"))
+    g.shot("04-trail")
+    g.key(*["Up"] * 8)
+    check("the dot hits a wall", g.tick_until_message(40))
+    g.shot("05-failed")
+    g.key("Return")
+    retry = g.shot("06-retry-ready")
+    check("the retry shows the stage pixel for pixel as its first try", retry == ready,
+          "%d pixels differ" % differences(retry, ready)[0])
+    g.through_start()
+    g.key(*["Right"] * 29)
+    check("holding Right clears the stage", g.tick_until_message(40))
+    g.shot("07-cleared")
+    # Leaving the page saves, as the desktop game saves when it is ended.
+    tab.go(server.url + "no-such-page")
+    check("leaving the page saves the desktop's bytes", g.stored() == saved("run"))
+    tab.close()
+
+
+def run_of_one(b, server):
+    g = Game(b.tab(), server, laid("last"))
+    g.key("Return")
+    g.through_start()
+    g.key(*["Right"] * 29)
+    check("the last stage is cleared", g.tick_until_message(40))
+    g.shot("08-all-cleared")
+    g.key("Return")
+    g.shot("09-name-entry")
+    g.key("Right")
+    g.key("Down")
+    g.shot("10-name-edited")
+    g.key("Return")
+    title = g.shot("11-title-new-entry")
+    check("the end of a run saves the desktop's bytes at once", g.stored() == saved("last"))
+    # The download: the very file the desktop game writes.
+    b.send("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": b.downloads})
+    g.tab.js("document.getElementById('download').click()")
+    path = os.path.join(b.downloads, "Mirelvon.ini")
+    for _ in range(100):
+        if os.path.exists(path):
+            break
+        time.sleep(0.05)
+    got = open(path, "rb").read() if os.path.exists(path) else b""
+    check("the download is Mirelvon.ini with the desktop's bytes", got == saved("last"),
+          "%d bytes, desktop %d" % (len(got), len(saved("last"))))
+    # A reload keeps the ranking.
+    g.tab.go(g.url)
+    g.tab.wait_for("window.mirelvonFirstFrameMs !== undefined")
+    again = g.tab.pixels()
+    _, box = differences(again, title)
+    check("a reload keeps the ranking", count(again, RED, 0, 321) == count(title, RED, 0, 321)
+          and g.stored() == saved("last"),
+          "after the reload %r differs" % (box,))
+    g.tab.close()
+    return title
+
+
+def touch_keys(b, server):
+    g = Game(b.tab(), server, laid("last"), "&touch=1")
+    g.tab.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+    check("the touch keys show", g.tab.js("getComputedStyle(document.getElementById('touch')).display")
+          != "none")
+    g.tab.tap("#touch [data-key='13']")
+    check("the Return key under the picture starts a stage", g.tab.js("mirelvonTest.state()") == 2)
+    g.through_start()
+    for _ in range(29):
+        g.tab.tap("#touch [data-key='39']")
+    check("the Right key under the picture steers the dot to the goal", g.tick_until_message(40))
+    g.shot("08-all-cleared")
+    g.tab.close()
+
+
+def two_tabs(b, server):
+    """Two tabs at once merge their rankings as two desktop copies do."""
+    a = Game(b.tab(), server, laid("last"))
+    other = b.tab(a.url)
+    other.wait_for("window.mirelvonFirstFrameMs !== undefined")
+    a.tab.send("Page.bringToFront")
+    a.key("Return")
+    a.through_start()
+    a.key(*["Right"] * 29)
+    a.tick_until_message(40)
+    a.key("Return", "Return")  # all cleared, then the name as it stands
+    first = a.stored()
+    # The other tab, on its title, shows the new entry once told.
+    other.send("Page.bringToFront")
+    other.wait_for("document.visibilityState === 'visible' && mirelvonTest.state() === 1")
+    # The ranking panel (the head line keeps each tab's own last run).
+    panel_a, panel_b = crop(a.tab.pixels(), 340, 41, 200, 280), crop(other.pixels(), 340, 41, 200, 280)
+    check("a tab on its title shows the ranking another tab saved",
+          differences(panel_a, panel_b)[0] == 0, "%d pixels differ" % differences(panel_a, panel_b)[0])
+    # The other tab's own run, its name edited: both entries are kept.
+    b2 = Game.__new__(Game)
+    b2.tab, b2.clock = other, 1000
+    b2.key("Return")
+    b2.through_start()
+    b2.key(*["Right"] * 29)
+    check("the other tab clears its stage too",
+          b2.tick_until_message(40) and other.js("mirelvonTest.state()") == 5,
+          "state %d" % other.js("mirelvonTest.state()"))
+    states = []
+    for k in ("Return", "Right", "Down", "Return"):
+        b2.key(k)
+        states.append(other.js("[mirelvonTest.state(), document.visibilityState]"))
+    # Read where the last write was made: a hidden tab's copy of the storage
+    # may lag behind.
+    before, after = entries(first), entries(other.js("localStorage.getItem('Mirelvon.ini')")
+                                            .encode("latin-1"))
+    new = [e for e in after if e not in before]
+    check("two tabs' runs are both kept in the ranking",
+          len(new) == 1 and new[0][0] == before[3][0] and before[3] in after,
+          "first tab's save %r, then %r; the other tab's states %r, its messages %r" %
+          (before, after, states, messages(other)))
+    # Another page writes an older file over it (a tab whose copy of the
+    # storage lagged): the tab on its title hears of it and saves its entry
+    # again.
+    a.tab.js("localStorage.removeItem('Mirelvon.ini');"
+             " localStorage.setItem('Mirelvon.ini', %s)" % browser.json.dumps(first.decode("latin-1")))
+    healed = False
+    for _ in range(100):
+        if entries(other.js("localStorage.getItem('Mirelvon.ini')").encode("latin-1")) == after:
+            healed = True
+            break
+        time.sleep(0.02)
+    check("a tab puts back its entry that another page's write lost", healed)
+    a.tab.close()
+    other.close()
+
+
+def messages(tab):
+    return tab.js("document.getElementById('messages').innerText")
+
+
+def load_file(tab, path):
+    root = tab.send("DOM.getDocument")["root"]["nodeId"]
+    node = tab.send("DOM.querySelector", {"nodeId": root, "selector": "#load"})["nodeId"]
+    tab.send("DOM.setFileInputFiles", {"files": [path], "nodeId": node})
+    time.sleep(0.3)  # the file is read by a promise
+
+
+def hidden_tab(b, server):
+    """A hidden tab does nothing at all, not even a stage's ticks."""
+    g = Game(b.tab(), server, laid("run"))
+    g.key("Return")
+    check("a stage runs a timer", g.tab.js("mirelvonTest.timerPending()"))
+    other = b.tab(server.url + "no-such-page")
+    other.send("Page.bringToFront")
+    g.tab.wait_for("document.visibilityState === 'hidden'")
+    check("a hidden tab has no timer", not g.tab.js("mirelvonTest.timerPending()"))
+    other.close()
+    g.tab.send("Page.bringToFront")
+    g.tab.wait_for("document.visibilityState === 'visible'")
+    check("the timer is back with the tab", g.tab.js("mirelvonTest.timerPending()"))
+    g.tab.close()
+
+
+def controller(b, server):
+    """A controller through the Gamepad API (a stand-in pad on the standard
+    layout, as the browser hands one over): A starts a stage, the stick
+    steers, B gives up after a failure."""
+    tab = b.tab()
+    tab.send("Page.addScriptToEvaluateOnNewDocument", {"source": """
+        window.fakePad = { index: 0, connected: true, mapping: "standard", axes: [0, 0, 0, 0],
+                           buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+        window.fakePadOn = false;
+        navigator.getGamepads = () => [window.fakePadOn ? window.fakePad : null];"""})
+    g = Game.__new__(Game)
+    g.tab, g.clock = tab, 1000
+    tab.go(server.url + "no-such-page")
+    tab.js("localStorage.setItem('Mirelvon.ini', %s)" % browser.json.dumps(laid("last").decode("latin-1")))
+    tab.go(server.url + "index.html?seed=38&clock=1000")
+    tab.wait_for("window.mirelvonFirstFrameMs !== undefined")
+    tab.js("fakePadOn = true; window.dispatchEvent(new Event('gamepadconnected'))")
+    g.advance(20)
+    check("a plugged-in controller is read on the title", tab.js("mirelvonTest.timerPending()"))
+    tab.js("fakePad.buttons[0].pressed = true")
+    g.advance(20)
+    tab.js("fakePad.buttons[0].pressed = false")
+    check("A on a controller starts a stage", tab.js("mirelvonTest.state()") == 2)
+    g.through_start()
+    tab.js("fakePad.axes[1] = -1")  # the stick up, held: the dot into the wall
+    hit = False
+    for _ in range(60):
+        g.tick()
+        if tab.js("mirelvonTest.state()") == 4:
+            hit = True
+            break
+    tab.js("fakePad.axes[1] = 0")
+    check("the stick steers the dot", hit)
+    g.advance(20)
+    tab.js("fakePad.buttons[1].pressed = true")
+    g.advance(20)
+    check("B on a controller gives up after a failure (the title again)",
+          tab.js("mirelvonTest.state()") == 1, "state %d" % tab.js("mirelvonTest.state()"))
+    tab.close()
+
+
+def carrying_files(b, server):
+    """The desktop's file loaded into a browser that has none gives the very
+    same bytes; a file that is no settings file changes nothing."""
+    g = Game(b.tab(), server, b"")
+    g.tab.js("localStorage.removeItem('Mirelvon.ini')")
+    load_file(g.tab, os.path.join(REF, "last-saved.ini"))
+    check("a desktop file loaded into the browser is kept byte for byte", g.stored() == saved("last"),
+          messages(g.tab))
+    g.tab.go(g.url)
+    g.tab.wait_for("window.mirelvonFirstFrameMs !== undefined")
+    # The ranking the file brought, as the desktop shows it.
+    panel = crop(g.tab.pixels(), 340, 41, 200, 280)
+    check("the loaded ranking shows as on the desktop",
+          panel == crop(read_png(os.path.join(REF, "11-title-new-entry.png")), 340, 41, 200, 280))
+    junk = os.path.join(OUT, "not-settings.ini")
+    with open(junk, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n not a settings file \x00\xff")
+    load_file(g.tab, junk)
+    check("a file that is not a settings file changes nothing and says so",
+          g.stored() == saved("last") and "nothing was changed" in messages(g.tab), messages(g.tab))
+    # A file loaded during a run waits for the title.
+    g.key("Return")
+    load_file(g.tab, os.path.join(REF, "run-laid.ini"))
+    check("a file is loaded only on the title", g.stored() == saved("last")
+          and "title screen" in messages(g.tab), messages(g.tab))
+    g.tab.close()
+
+
+def keys_and_scale(b, server):
+    g = Game(b.tab(), server, laid("run"))
+    cancelled = g.tab.js("!window.dispatchEvent(new KeyboardEvent('keydown', {key: 'ArrowDown', "
+                         "cancelable: true}))")
+    check("the arrows do not scroll the page", cancelled)
+    first = g.tab.pixels()
+    g.tab.key("Down")
+    once = g.tab.pixels()
+    g.tab.key("Down", repeat=True)
+    check("an auto-repeated key counts as a press", g.tab.pixels() not in (first, once))
+    g.tab.key("Up")
+    g.tab.key("Up", repeat=True)
+    check("and counts once", g.tab.pixels() == first)
+    g.tab.key("Down")
+    g.tab.key("Escape")
+    g.tab.js("mirelvonTest.setClock(1000)")
+    check("Esc on the title saves and shows the title again",
+          g.tab.js("mirelvonTest.state()") == 1 and g.stored() != laid("run"),
+          "state %d" % g.tab.js("mirelvonTest.state()"))
+    # A dense screen: the largest whole factor in device pixels.
+    g.tab.send("Emulation.setDeviceMetricsOverride",
+               {"width": 1300, "height": 1000, "deviceScaleFactor": 2, "mobile": False})
+    g.tab.go(g.url)
+    g.tab.wait_for("window.mirelvonFirstFrameMs !== undefined")
+    shown = g.tab.js("[devicePixelRatio, document.getElementById('screen').getBoundingClientRect().width,"
+                     " document.getElementById('screen').getBoundingClientRect().height,"
+                     " document.documentElement.clientWidth, innerHeight]")
+    dpr, w, h, room_w, room_h = shown
+    factor = round(w * dpr) // 540
+    check("on a dense screen the picture takes the largest whole factor of device pixels",
+          dpr == 2 and round(w * dpr) == 540 * factor and round(h * dpr) == 321 * factor and factor >= 2
+          and (540 * (factor + 1) / dpr > room_w or 321 * (factor + 1) / dpr > room_h), repr(shown))
+    g.tab.send("Emulation.clearDeviceMetricsOverride")
+    g.tab.js("document.getElementById('fullscreen').click()", gesture=True)
+    g.tab.wait_for("!!document.fullscreenElement", 5)
+    time.sleep(0.3)  # the new size reaches the page
+    full = g.tab.js("[innerWidth, innerHeight, devicePixelRatio,"
+                    " document.getElementById('screen').getBoundingClientRect().width]")
+    factor = max(1, int(min(full[0] * full[2] / 540, full[1] * full[2] / 321)))
+    check("fullscreen shows the largest whole factor that fits",
+          round(full[3] * full[2]) == 540 * factor, repr(full))
+    g.tab.key("Escape")  # the browser leaves fullscreen; the game is told
+    g.tab.js("document.exitFullscreen().catch(() => {})")
+    g.tab.wait_for("!document.fullscreenElement", 5)
+    g.tab.close()
+
+
+def without_storage(b, server):
+    """No localStorage (a private window, storage off): the game plays on and
+    says the ranking is not kept; a full storage says so at the save."""
+    tab = b.tab()
+    script = tab.send("Page.addScriptToEvaluateOnNewDocument", {"source":
+                      "Object.defineProperty(window, 'localStorage', {get() {"
+                      " throw new DOMException('denied', 'SecurityError'); }});"})["identifier"]
+    tab.go(server.url + "index.html?seed=38&clock=1000")
+    tab.wait_for("window.mirelvonFirstFrameMs !== undefined")
+    check("without storage the page says the ranking will not be kept",
+          "will not be kept" in messages(tab), messages(tab))
+    tab.key("Return")
+    check("without storage the game plays on", tab.js("mirelvonTest.state()") == 2)
+    tab.send("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script})
+    tab.send("Page.addScriptToEvaluateOnNewDocument", {"source":
+             "Storage.prototype.setItem = function () {"
+             " throw new DOMException('full', 'QuotaExceededError'); };"})
+    tab.go(server.url + "index.html?seed=38&clock=1000")
+    tab.wait_for("window.mirelvonFirstFrameMs !== undefined")
+    tab.key("Escape")  # on the title: the save, then the title again
+    tab.js("mirelvonTest.setClock(1000)")
+    check("a full storage is reported on the page", "is full" in messages(tab), messages(tab))
+    check("the title shows again after Esc", tab.js("mirelvonTest.state()") == 1)
+    tab.close()
+
+
+def failed_load(b, server):
+    """A page whose WebAssembly does not arrive says so."""
+    broken = os.path.join(OUT, "broken")
+    os.makedirs(broken, exist_ok=True)
+    for f in ("index.html", "page.js", "page.css", "mirelvon.js", "glyphs.bin"):
+        with open(os.path.join(WEB, f), "rb") as src, open(os.path.join(broken, f), "wb") as dst:
+            dst.write(src.read())
+    tab = b.tab()
+    s2 = browser.Server(broken)
+    try:
+        tab.go(s2.url + "index.html")
+        tab.wait_for("document.getElementById('messages').innerText.length > 0")
+        check("a missing .wasm is reported on the page", "could not be loaded" in messages(tab),
+              messages(tab))
+    finally:
+        s2.close()
+        tab.close()
+
+
+def main():
+    server = browser.Server(WEB)
+    b = browser.Browser()
+    start = time.time()
+    try:
+        for test in (run_of_thirty, run_of_one, touch_keys, two_tabs, hidden_tab, controller,
+                     carrying_files,
+                     keys_and_scale, without_storage, failed_load):
+            # ONLY=name,name runs some of the tests.
+            if os.environ.get("ONLY") and test.__name__ not in os.environ["ONLY"].split(","):
+                continue
+            try:
+                test(b, server)
+            except Exception as e:  # a broken step fails its test, the others still run
+                check(test.__name__, False, "%s: %s" % (type(e).__name__, e))
+    finally:
+        b.close()
+        server.close()
+    print("browser tests: %.1f s" % (time.time() - start))
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+sys.exit(main())

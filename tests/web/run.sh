@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The browser's page in headless Chromium against the Linux game: the Linux
+# game's screens and saved files are taken first (tests/window/screens.sh),
+# then the page plays the same runs (page_test.py) and every screen and file
+# is compared. Needs Debian's chromium and python3-websocket.
+#
+# Usage: tests/web/run.sh WEBDIR LINUX_MIRELVON [OUTDIR]
+set -euo pipefail
+web=$(realpath "${1:?usage: run.sh WEBDIR LINUX_MIRELVON [OUTDIR]}")
+linux=$(realpath "${2:?usage: run.sh WEBDIR LINUX_MIRELVON [OUTDIR]}")
+here=$(cd "$(dirname "$0")" && pwd)
+for f in index.html page.js mirelvon.js mirelvon.wasm glyphs.bin; do
+  [ -f "$web/$f" ] || { echo "FAIL - $web/$f is missing"; exit 1; }
+done
+[ -x /usr/bin/chromium ] || { echo "FAIL - /usr/bin/chromium is missing (./test --cross installs it)"; exit 1; }
+/usr/bin/python3 -c 'import websocket' 2>/dev/null ||
+  { echo "FAIL - python3-websocket is missing (./test --cross installs it)"; exit 1; }
+work=$(mktemp -d "${TMPDIR:-/tmp}/mirelvon-web.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+out=${3:-$work/browser}
+echo "--- the Linux game's screens"
+"$here/../window/screens.sh" "$linux" "$work/linux" >"$work/screens.log" 2>&1 ||
+  { cat "$work/screens.log"; echo "FAIL - the Linux game's screens could not be taken"; exit 1; }
+echo "--- the page in headless Chromium"
+/usr/bin/python3 "$here/page_test.py" "$web" "$work/linux" "$out"
