@@ -8,16 +8,8 @@
 
 namespace mirelvon::platform {
 
-TWinClock::TWinClock() {
-    LARGE_INTEGER f{};
-    if (QueryPerformanceFrequency(&f) != FALSE && f.QuadPart > 0) frequency_ = f.QuadPart;
-}
-
 std::int64_t TWinClock::NowMs() {
-    LARGE_INTEGER c{};
-    QueryPerformanceCounter(&c);
-    // In two parts, so a counter of many days' worth of ticks cannot overflow.
-    return c.QuadPart / frequency_ * 1000 + c.QuadPart % frequency_ * 1000 / frequency_;
+    return counter_.Extend(timeGetTime());
 }
 
 void WaitForWork(IClock& clock, std::int64_t ms) {
@@ -26,17 +18,15 @@ void WaitForWork(IClock& clock, std::int64_t ms) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
         return;
     }
+    // A sleep ends up to a millisecond late: the long one stops a
+    // millisecond short, and the last millisecond is slept on its own when
+    // the clock has not reached the moment yet.
     const std::int64_t due = clock.NowMs() + ms;
-    for (;;) {
-        const std::int64_t left = due - clock.NowMs();
-        if (left <= 0) return;
-        // A sleep ends up to a millisecond late: the long one stops short,
-        // the last millisecond is slept on its own.
-        const DWORD sleep =
-            left > 1 ? static_cast<DWORD>(std::min<std::int64_t>(left - 1, INFINITE - 1)) : 1;
-        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, sleep, QS_ALLINPUT) == WAIT_OBJECT_0)
-            return; // a message: the loop handles it and asks again
-    }
+    const DWORD first = static_cast<DWORD>(std::min<std::int64_t>(ms - 1, INFINITE - 1));
+    if (first > 0 &&
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, first, QS_ALLINPUT) == WAIT_OBJECT_0)
+        return; // a message: the loop handles it and asks again
+    if (clock.NowMs() < due) MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
 }
 
 void TTimerResolution::Hold(bool on) {

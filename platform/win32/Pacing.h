@@ -7,20 +7,20 @@
 #pragma once
 
 #include "core/Interfaces.h"
+#include "session/MsCounter.h"
 
 #include <cstdint>
 
 namespace mirelvon::platform {
 
-// Milliseconds from the performance counter: steady, and as fine at the
-// default timer resolution as at 1 ms.
+// The multimedia timer's milliseconds, counted on past its 32-bit wrap; to
+// the millisecond while the 1 ms resolution is held (in a stage).
 class TWinClock final : public IClock {
   public:
-    TWinClock();
     std::int64_t NowMs() override;
 
   private:
-    std::int64_t frequency_ = 1;
+    TMsCounter counter_;
 };
 
 // Sleeps until a message arrives for the thread or `ms` milliseconds on

@@ -10,29 +10,16 @@
 set -uo pipefail
 [ -n "${WINDOW_TEST_DEBUG:-}" ] && set -x
 setup=$(realpath "${1:?usage: installer.sh SETUP.exe [PREFIX-FOLDER]}")
-prefix=$(realpath -m "${2:-$(dirname "$setup")/wine-installer-prefix}")
 version=$(basename "$setup" | sed -n 's/^Mirelvon-\(.*\)-setup-x64\.exe$/\1/p')
 [ -n "$version" ] || { echo "not an x64 installer's name: $setup"; exit 2; }
-bin=$setup # harness.sh wants a program; this test starts its own
 # shellcheck source=tests/window/harness.sh
 . "$(dirname "$0")/../window/harness.sh"
-command -v wine >/dev/null || { echo "missing tool: wine (./test --cross installs it)"; exit 1; }
-
-loader=wine
-[ -x /usr/lib/wine/wine64 ] && loader=/usr/lib/wine/wine64
-server=wineserver
-command -v wineserver >/dev/null 2>&1 || server=/usr/lib/wine/wineserver64
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-trap '"$server" -k 2>/dev/null; cleanup' EXIT
-
-# The prefix is made once, without a display, and kept.
-if [ ! -f "$prefix/system.reg" ]; then
-  echo "note - making the Wine prefix $prefix (once)"
-  mkdir -p "$prefix"
-  DISPLAY='' "$loader" wineboot -i </dev/null >/dev/null 2>&1
-  DISPLAY='' "$server" -w
-fi
+need_tools Xvfb xdotool xwd convert wine python3
+# The installer is the program Wine runs first; the game is started from
+# the shortcut's target below.
+use_wine_game "$setup" "${2:-$(dirname "$setup")/wine-installer-prefix}"
 start_xvfb 96
+wine_prefix
 
 key_path='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Mirelvon'
 user=""
@@ -103,27 +90,12 @@ printf '[Basic]\r\nLastName=KEI\r\n[Score0]\r\nScore=4321\r\nName=KEI\r\nStartSt
 target=$(unix_path "$(link_target "$link")")
 (cd "$home" && exec "$loader" "$target" >"$work/game.out" 2>&1) &
 game_pid=$!
-win=""
-for _ in $(seq 1200); do
-  win=$(xdotool search --onlyvisible --name '^Mirelvon for Windows$' 2>/dev/null | head -n1)
-  [ -n "$win" ] && break
-  kill -0 "$game_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if [ -z "$win" ]; then
+if ! wait_window "$game_pid" 120; then
   fail "the installed game's window did not appear"
   sed 's/^/    /' "$work/game.out"
   exit 1
 fi
 sleep 0.5
-key() { xdotool key --window "$win" --delay 30 "$@" 2>/dev/null; }
-last_key() { xdotool key --window "$win" --delay 30 "$@" 2>/dev/null; }
-shot() { xwd -id "$win" -silent | convert xwd:- "$work/$1.png"; }
-count() {
-  convert "$work/$1.png" -crop "$2" +repage -format %c histogram:info:- |
-    awk -v c="#$3" '{ for (i = 2; i <= NF; i++) if ($i == c) { sub(":", "", $1); n += $1 } }
-                    END { print n + 0 }'
-}
 shot title
 check "game: the title with its ranking panel" \
   eval '[ "$(count title 170x220+350+80 000000)" -ge 200 ]'
@@ -180,8 +152,4 @@ wine_quiet "$dir/uninstall.exe" /S /REMOVESETTINGS
 check "uninstall /REMOVESETTINGS: the folder is gone, settings and all" [ ! -e "$dir" ]
 check "uninstall /REMOVESETTINGS: no shortcut, no entry" eval '[ ! -e "$link" ] && entry_gone'
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures installer test(s) failed"
-  exit 1
-fi
-echo "all installer tests passed"
+finish "installer tests"
