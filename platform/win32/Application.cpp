@@ -10,6 +10,7 @@
 #include "platform/win32/Pacing.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/XInputPads.h"
+#include "session/CommandLine.h"
 #include "session/Session.h"
 
 #include <windows.h>
@@ -179,9 +180,46 @@ LRESULT TWinFrontEnd::Handle(HWND window, UINT message, WPARAM w, LPARAM l) {
     return DefWindowProcW(window, message, w, l);
 }
 
+// Prints an answer of the options: to the output a console or a pipe gave
+// the program, else into the console it was started from, else in a box
+// (a program of the desktop has no console of its own).
+void PrintAnswer(const std::string& text) {
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD written = 0;
+    if (out != nullptr && out != INVALID_HANDLE_VALUE &&
+        WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) != FALSE)
+        return;
+    if (AttachConsole(ATTACH_PARENT_PROCESS) != FALSE) {
+        out = GetStdHandle(STD_OUTPUT_HANDLE);
+        const std::wstring wide = Wide(text);
+        if (out != nullptr && out != INVALID_HANDLE_VALUE &&
+            WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) !=
+                FALSE)
+            return;
+    }
+    MessageBoxW(nullptr, Wide(text).c_str(), Wide(GameTitle).c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
+TSettingsPlace SettingsPlace() {
+    TSettingsPlace place;
+    place.ExeDir = ProgramFolder();
+    place.UserDir = DefaultUserSettingsDir();
+    return place;
+}
+
 } // namespace
 
-int RunApplication() {
+int RunApplication(const std::vector<std::string>& args) {
+    switch (ParseCommandLine(args)) {
+    case TCommand::Version:
+        PrintAnswer(VersionText());
+        return 0;
+    case TCommand::Help:
+        PrintAnswer(HelpText(TDiskSettingsStore(SettingsPlace()).Where()));
+        return 0;
+    case TCommand::Play:
+        break;
+    }
     TWinFrontEnd frontEnd;
     std::unique_ptr<TGdiGlyphs> glyphs;
     std::unique_ptr<TXInputPads> pads;
@@ -193,9 +231,7 @@ int RunApplication() {
         frontEnd.ShowError(e.what());
         return 1;
     }
-    TSettingsPlace place;
-    place.ExeDir = ProgramFolder();
-    place.UserDir = DefaultUserSettingsDir();
+    const TSettingsPlace place = SettingsPlace();
     TDiskSettingsStore store(place);
     TWinClock clock;
     LARGE_INTEGER now{};
@@ -207,7 +243,7 @@ int RunApplication() {
     parts.Store = &store;
     parts.Pads = pads.get();
     parts.Seed = static_cast<std::uint64_t>(now.QuadPart);
-    parts.ExeDir = place.ExeDir.string();
+    parts.ExeDir = Utf8(place.ExeDir.wstring());
     TSession session(parts);
     frontEnd.Session = &session;
     if (!session.Start()) return 1;

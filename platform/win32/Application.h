@@ -3,9 +3,13 @@
 // saved.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace mirelvon::platform {
 
-// Runs the game until its window closes; returns the process exit status.
-int RunApplication();
+// Runs the game until its window closes, or answers --help or --version;
+// returns the process exit status. `args` without the program's own name.
+int RunApplication(const std::vector<std::string>& args);
 
 } // namespace mirelvon::platform
