@@ -7,6 +7,7 @@
 #include "records/AnsiText.h"
 #include "records/IniFile.h"
 #include "records/Ranking.h"
+#include "platform/disk/DiskSettingsStore.h"
 #include "records/Settings.h"
 #include "records/SettingsText.h"
 #include "records/Variables.h"
@@ -123,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("scratch file not made");
     }
     ResetSettingsToDefaults();
-    if (!LoadSettings({scratchDir, {}}).empty()) Fail("a readable file was reported unreadable");
+    if (!LoadSettings(TSettingsPlace{scratchDir, {}}).empty()) Fail("a readable file was reported unreadable");
     if (!(Take() == loaded)) Fail("loading from disk differs from loading the bytes");
     return 0;
 }
