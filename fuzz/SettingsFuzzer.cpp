@@ -4,10 +4,10 @@
 // are in range; what a save writes reads back the same; loading from disk
 // gives what loading from the bytes gives; names always show as valid UTF-8;
 // a ranking merged with itself stays as it is.
+#include "platform/disk/DiskSettingsStore.h"
 #include "records/AnsiText.h"
 #include "records/IniFile.h"
 #include "records/Ranking.h"
-#include "platform/disk/DiskSettingsStore.h"
 #include "records/Settings.h"
 #include "records/SettingsText.h"
 #include "records/Variables.h"
@@ -124,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("scratch file not made");
     }
     ResetSettingsToDefaults();
-    if (!LoadSettings(TSettingsPlace{scratchDir, {}}).empty()) Fail("a readable file was reported unreadable");
+    if (!LoadSettings(TSettingsPlace{scratchDir, {}}).empty())
+        Fail("a readable file was reported unreadable");
     if (!(Take() == loaded)) Fail("loading from disk differs from loading the bytes");
     return 0;
 }

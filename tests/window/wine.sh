@@ -130,4 +130,26 @@ if [ -z "$quick" ]; then
   check "no \"ＭＳ ゴシック\": the title drawn in the stand-in, pixel for pixel as before" same nofont title
 fi
 
+if [ -z "$quick" ]; then
+  # === 11. a file in %APPDATA% does not take a copy's file from beside it ====
+  # A copy that could not write beside itself once left a file in the user's
+  # folder; a copy in a writable folder keeps its own file all the same.
+  user=""
+  for u in "$prefix"/drive_c/users/*; do
+    [ "${u##*/}" = Public ] || user=${u##*/}
+  done
+  appdata="$prefix/drive_c/users/$user/AppData/Roaming/Mirelvon"
+  mkdir -p "$appdata"
+  printf '[Basic]\r\nLastStage=7\r\nLastName=OLD\r\n' >"$appdata/Mirelvon.ini"
+  cp "$appdata/Mirelvon.ini" "$work/appdata-before.ini"
+  start_game beside
+  last_key Escape
+  wait_exit 20
+  check "%APPDATA% holds a file: the copy writes its own Mirelvon.ini beside itself" \
+    eval 'crlf_file "$game_dir/Mirelvon.ini" && [ "$(ini_value "$game_dir/Mirelvon.ini" Basic LastStage)" = 30 ]'
+  check "%APPDATA% holds a file: that file is left untouched" \
+    cmp -s "$appdata/Mirelvon.ini" "$work/appdata-before.ini"
+  rm -rf "$appdata"
+fi
+
 finish "Wine window tests"
