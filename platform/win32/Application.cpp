@@ -8,6 +8,7 @@
 #include "platform/win32/GdiGlyphs.h"
 #include "platform/win32/NumberLocale.h"
 #include "platform/win32/Pacing.h"
+#include "platform/win32/PrintAnswer.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/XInputPads.h"
 #include "session/CommandLine.h"
@@ -178,26 +179,6 @@ LRESULT TWinFrontEnd::Handle(HWND window, UINT message, WPARAM w, LPARAM l) {
         break;
     }
     return DefWindowProcW(window, message, w, l);
-}
-
-// Prints an answer of the options: to the output a console or a pipe gave
-// the program, else into the console it was started from, else in a box
-// (a program of the desktop has no console of its own).
-void PrintAnswer(const std::string& text) {
-    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    DWORD written = 0;
-    if (out != nullptr && out != INVALID_HANDLE_VALUE &&
-        WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) != FALSE)
-        return;
-    if (AttachConsole(ATTACH_PARENT_PROCESS) != FALSE) {
-        out = GetStdHandle(STD_OUTPUT_HANDLE);
-        const std::wstring wide = Wide(text);
-        if (out != nullptr && out != INVALID_HANDLE_VALUE &&
-            WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) !=
-                FALSE)
-            return;
-    }
-    MessageBoxW(nullptr, Wide(text).c_str(), Wide(GameTitle).c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
 TSettingsPlace SettingsPlace() {
