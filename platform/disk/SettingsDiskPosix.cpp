@@ -282,12 +282,14 @@ std::string WriteWholeFile(const fs::path& target, const std::string& bytes, con
 
 namespace {
 
-// The process id a holder wrote into the lock file, or 0.
+// The process id a holder wrote into the lock file, or 0. At most nine
+// digits are read (process ids are far smaller), so the number fits even a
+// 32-bit unsigned long.
 unsigned long ReadHolder(int fd) {
     char text[24] = {};
     const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
     unsigned long id = 0;
-    for (ssize_t i = 0; i < n && text[i] >= '0' && text[i] <= '9' && id < 100000000000ul; ++i)
+    for (ssize_t i = 0; i < n && text[i] >= '0' && text[i] <= '9' && id < 100000000ul; ++i)
         id = id * 10 + static_cast<unsigned long>(text[i] - '0');
     return id;
 }
