@@ -80,7 +80,10 @@ std::string Reserve(int fd, off_t oldSize, const std::string& bytes) {
     }
     if (err == 0) return {};
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size != oldSize) (void)::ftruncate(fd, oldSize);
+    // Cut back to the old length; what the failed write reported stands
+    // either way.
+    if (::fstat(fd, &st) == 0 && st.st_size != oldSize && ::ftruncate(fd, oldSize) != 0)
+        return ErrnoText(err);
     return ErrnoText(err);
 }
 
@@ -134,13 +137,17 @@ void TakeOwner(int fd, const TFileOwner& owner) {
     if (!owner.Known) return;
     struct stat st {};
     if (::fstat(fd, &st) != 0) return;
+    // Each step is a best effort: a file that keeps its new owner or group
+    // is still the whole, saved file.
+    int refused = 0;
     if (::geteuid() == 0) {
         if (st.st_uid != owner.User || st.st_gid != owner.Group)
-            (void)::fchown(fd, owner.User, owner.Group);
+            refused += ::fchown(fd, owner.User, owner.Group) != 0;
     } else if (st.st_gid != owner.Group) {
-        (void)::fchown(fd, static_cast<uid_t>(-1), owner.Group);
+        refused += ::fchown(fd, static_cast<uid_t>(-1), owner.Group) != 0;
     }
-    if (owner.Mode) (void)::fchmod(fd, *owner.Mode);
+    if (owner.Mode) refused += ::fchmod(fd, *owner.Mode) != 0;
+    static_cast<void>(refused);
 }
 
 } // namespace
@@ -323,8 +330,12 @@ TSettingsLock::TSettingsLock(const fs::path& lockFile, const fs::path& settingsF
             state_ = TLockState::Held;
             if (ownFile && writable) {
                 const std::string id = std::to_string(CurrentProcessId()) + "\n";
-                if (WriteAllAt(fd_, id.data(), id.size(), 0))
-                    (void)::ftruncate(fd_, static_cast<off_t>(id.size()));
+                // Only a name for messages: a lock file that keeps a longer
+                // tail still locks.
+                if (WriteAllAt(fd_, id.data(), id.size(), 0)) {
+                    [[maybe_unused]] const int cut =
+                        ::ftruncate(fd_, static_cast<off_t>(id.size()));
+                }
             }
             return;
         }
