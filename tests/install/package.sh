@@ -127,7 +127,11 @@ allowed_tags=(
 lintian -EvIL +pedantic --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1
 lintian_status=$?
 sed 's/^/     lintian: /' "$work/lintian.log"
-tags=$(sed -n 's/^[EWIPXO]: [^ ]*: \([^ ]*\).*/\1/p' "$work/lintian.log" | sort -u)
+# One false finding let pass by its words, not its tag: the compiler keeps
+# the message text " (process " as 8-byte immediates, " (proces" and "s ",
+# which lintian's spelling check reads as the misspelling "proces".
+tags=$(grep -v 'spelling-error-in-binary proces process ' "$work/lintian.log" |
+  sed -n 's/^[EWIPXO]: [^ ]*: \([^ ]*\).*/\1/p' | sort -u)
 unexpected=$(grep -vxF -f <(printf '%s\n' "${allowed_tags[@]}") <<<"$tags")
 check "package: lintian ran (status $lintian_status)" [ "$lintian_status" -ne 2 ]
 check "package: lintian -EvIL +pedantic gives no tag but the allowed ones${unexpected:+ (got: $(tr "\n" " " <<<"$unexpected"))}" \
