@@ -27,6 +27,9 @@ mkdir -p "$(dirname "$prefix")"
   fi
 ) 9>"$prefix.lock"
 # A server started here with its output nowhere, so that it never holds the
-# pipes of ctest open after the test has ended; it stays a minute for the next.
-"$server" -p60 </dev/null >/dev/null 2>&1 || true
+# pipes of ctest open after the test has ended; it stays ten minutes for the
+# next. A shorter stay ran out while the window tests (another prefix) held
+# the run for minutes, and a test that started just then met the server on
+# its way out ("recvmsg: Connection reset by peer").
+"$server" -p600 </dev/null >/dev/null 2>&1 || true
 exec "$loader" "$@"
