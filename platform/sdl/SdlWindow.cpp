@@ -63,6 +63,7 @@ void TSdlFrontEnd::ShowError(const std::string& message) {
 
 void TSdlFrontEnd::OpenWindow(const std::string& caption, TSize client) {
     caption_ = caption;
+    client_ = client; // the automatic factor must let this size fit the screen
     Create(client.Width, client.Height);
 }
 
