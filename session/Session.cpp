@@ -127,6 +127,16 @@ void TSession::Key(int virtualKey) {
     if (form_->CloseRequested) closing_ = true;
 }
 
+bool TSession::KeyDown(int virtualKey, bool alt, bool repeat) {
+    const TWindowKey windowKey = WindowKeyFor(virtualKey, alt);
+    if (windowKey == TWindowKey::NotTheWindows) {
+        Key(virtualKey);
+        return false;
+    }
+    if (!repeat) WindowKey(windowKey);
+    return true;
+}
+
 void TSession::WindowKey(TWindowKey key) {
     IFrontEnd& fe = *parts_.FrontEnd;
     Guarded([&] {

@@ -83,6 +83,10 @@ class TSession {
     // One turn of the loop: controllers, the idle call, the frame.
     TStep Step();
 
+    // A key pressed in the window, auto-repeat included: the window's own
+    // keys (WindowKeyFor) switch or step once while held and never reach the
+    // game; any other goes to Key. Returns whether it was the window's.
+    bool KeyDown(int virtualKey, bool alt, bool repeat);
     // A key of the game (13, 27, 37 to 40); any other code is ignored.
     void Key(int virtualKey);
     // A key of the window's own.

@@ -68,13 +68,8 @@ void HandleEvent(const SDL_Event& event, TSession& session) {
         // Every key-down counts, auto-repeat included; the shift state is
         // never looked at. The window's own keys never reach the game, and
         // a held one switches or steps once.
-        const int key = VirtualKey(event.key.keysym);
-        const TWindowKey windowKey = WindowKeyFor(key, (event.key.keysym.mod & KMOD_ALT) != 0);
-        if (windowKey != TWindowKey::NotTheWindows) {
-            if (event.key.repeat == 0) session.WindowKey(windowKey);
-        } else {
-            session.Key(key);
-        }
+        session.KeyDown(VirtualKey(event.key.keysym), (event.key.keysym.mod & KMOD_ALT) != 0,
+                        event.key.repeat != 0);
         break;
     }
     default:

@@ -281,14 +281,8 @@ EMSCRIPTEN_KEEPALIVE double mirelvon_step() {
 // A key as a virtual-key code (the game's and the window's own).
 EMSCRIPTEN_KEEPALIVE void mirelvon_key(int virtualKey, int alt, int repeat) {
     if (Game == nullptr || !Game->Session) return;
-    const mirelvon::TWindowKey windowKey = mirelvon::WindowKeyFor(virtualKey, alt != 0);
-    if (windowKey != mirelvon::TWindowKey::NotTheWindows) {
-        if (repeat == 0) Game->Session->WindowKey(windowKey);
-    } else {
-        Game->Session->Key(virtualKey);
-        // The key that ends a run saves it, whether or not a step follows.
-        Game->SaveAtTheEndOfARun();
-    }
+    // The key that ends a run saves it, whether or not a step follows.
+    if (!Game->Session->KeyDown(virtualKey, alt != 0, repeat != 0)) Game->SaveAtTheEndOfARun();
 }
 
 EMSCRIPTEN_KEEPALIVE void mirelvon_repaint_all() {

@@ -130,13 +130,8 @@ LRESULT TWinFrontEnd::Handle(HWND window, UINT message, WPARAM w, LPARAM l) {
         // stay with the system.
         const int key = SessionKey(w);
         const bool alt = message == WM_SYSKEYDOWN && (l & (1 << 29)) != 0;
-        const TWindowKey windowKey = WindowKeyFor(key, alt);
-        if (windowKey != TWindowKey::NotTheWindows) {
-            if ((l & (1 << 30)) == 0) session.WindowKey(windowKey);
-            return 0;
-        }
-        if (message == WM_SYSKEYDOWN) break;
-        session.Key(key);
+        if (message == WM_SYSKEYDOWN && WindowKeyFor(key, alt) == TWindowKey::NotTheWindows) break;
+        session.KeyDown(key, alt, (l & (1 << 30)) != 0);
         return 0;
     }
     case WM_SYSCHAR:
