@@ -17,19 +17,26 @@ if [ "$bits" = 64 ] && [ -x /usr/lib/wine/wine64 ]; then loader=/usr/lib/wine/wi
 server=wineserver
 command -v wineserver >/dev/null 2>&1 || server=/usr/lib/wine/wineserver64
 
-# Tests run in parallel: the first one makes the prefix, the others wait.
+# Tests run in parallel: the first one makes the prefix and starts the
+# server, the others wait. The server is started here with its output
+# nowhere, and stays ten minutes for the next test (a shorter stay ran out
+# while the window tests, another prefix, held the run for minutes, and a
+# test that started just then met the server on its way out: "recvmsg:
+# Connection reset by peer"). The first program of a server's life starts
+# Wine's own helpers (services.exe and the rest), which keep its output
+# handles as long as the server lives; a program of no output starts them
+# here, or a caller reading the test's output (ctest, or cmake listing the
+# suites) would wait the server's ten minutes for the end of it.
 mkdir -p "$(dirname "$prefix")"
 (
   flock 9
   if [ ! -f "$prefix/system.reg" ]; then
-    "$loader" wineboot -i </dev/null >/dev/null 2>&1
+    "$loader" wineboot -i </dev/null >/dev/null 2>&1 9>&-
     "$server" -w
   fi
+  # Neither may keep the lock (fd 9) for the server's life.
+  if "$server" -p600 </dev/null >/dev/null 2>&1 9>&-; then
+    "$loader" cmd /c exit 0 </dev/null >/dev/null 2>&1 9>&- || true
+  fi
 ) 9>"$prefix.lock"
-# A server started here with its output nowhere, so that it never holds the
-# pipes of ctest open after the test has ended; it stays ten minutes for the
-# next. A shorter stay ran out while the window tests (another prefix) held
-# the run for minutes, and a test that started just then met the server on
-# its way out ("recvmsg: Connection reset by peer").
-"$server" -p600 </dev/null >/dev/null 2>&1 || true
 exec "$loader" "$@"
