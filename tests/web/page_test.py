@@ -313,7 +313,10 @@ def two_tabs(b, server):
              " localStorage.setItem('Mirelvon.ini', %s)" % browser.json.dumps(first.decode("latin-1")))
     healed = False
     for _ in range(100):
-        if entries(other.js("localStorage.getItem('Mirelvon.ini')").encode("latin-1")) == after:
+        # Between the removal and the new text the other tab may see no file
+        # at all: not healed yet.
+        seen = other.js("localStorage.getItem('Mirelvon.ini')")
+        if seen is not None and entries(seen.encode("latin-1")) == after:
             healed = True
             break
         time.sleep(0.02)
