@@ -8,6 +8,7 @@
 #include "records/WindowSettings.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace mirelvon {
@@ -82,13 +83,27 @@ void WriteRanking(TIniDocument& ini, const TScoreRanks& ranks) {
 }
 } // namespace
 
-std::string MergeKeptRanking(std::string_view stored, std::string_view kept) {
+std::string MergeKeptFile(std::string_view stored, std::string_view kept) {
     TIniDocument ini(stored);
+    const TIniDocument keptIni(kept);
     const TScoreRanks onDisk = ReadRanking(ini);
-    const TScoreRanks merged = MergeRanking(onDisk, ReadRankingText(kept), onDisk);
-    if (merged == onDisk) return std::string(stored);
-    WriteRanking(ini, merged);
-    return ini.Text();
+    const TScoreRanks merged = MergeRanking(onDisk, ReadRanking(keptIni), onDisk);
+    if (merged != onDisk) WriteRanking(ini, merged);
+    // The settings as the kept save wrote them, unread and uncorrected: a
+    // later save writes its own over them anyway.
+    bool changed = merged != onDisk;
+    for (const char* key : {"LastStage", "GameTime", "LastName", "Interval"}) {
+        const std::optional<std::string> value = keptIni.ReadValue("Basic", key);
+        if (!value || ini.ReadValue("Basic", key) == value) continue;
+        ini.WriteString("Basic", key, *value);
+        changed = true;
+    }
+    const TWindowSettings window = ReadWindowSettings(keptIni);
+    if (ReadWindowSettings(ini) != window) {
+        WriteWindowSettings(ini, window);
+        changed = true;
+    }
+    return changed ? ini.Text() : std::string(stored);
 }
 
 std::string RankingOnly(std::string_view stored) {

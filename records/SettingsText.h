@@ -34,11 +34,12 @@ TScoreRanks ReadRankingText(std::string_view bytes);
 TScoreRanks MergeRanking(const TScoreRanks& onDisk, const TScoreRanks& held,
                          const TScoreRanks& loaded);
 
-// `stored` with the entries of `kept` (the text of a save that could not be
-// written into the file) merged into its ranking: entries of `kept` that
-// `stored` lacks are placed as a run's score is, and the best five stay.
-// Every other line of `stored` comes out unchanged.
-std::string MergeKeptRanking(std::string_view stored, std::string_view kept);
+// `stored` with `kept` (the text of a save that could not be written into the
+// file) taken in as a later save would have written it: the entries of
+// `kept` that `stored` lacks are placed as a run's score is and the best five
+// stay, and the settings `kept` holds ([Basic] and [Window]) replace those of
+// `stored`. Every other line of `stored` comes out unchanged.
+std::string MergeKeptFile(std::string_view stored, std::string_view kept);
 
 // `stored` cut down to its ranking alone: what is left of a file when every
 // line the game does not own has to go.

@@ -5,7 +5,9 @@
 MIRELVON_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev
   libfontconfig-dev fonts-ipafont-gothic)
 MIRELVON_TEST_PACKAGES=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xdotool
-  x11-apps x11-utils strace imagemagick desktop-file-utils appstream groff-base dpkg-dev file evilwm)
+  x11-apps x11-utils strace imagemagick desktop-file-utils appstream groff-base dpkg-dev file evilwm
+  # a settings file shared through an access control list (setfacl, getfacl)
+  acl)
 # ./test --cross: the unit suite built for ARM64 and 32-bit x86 Linux (run
 # under qemu-user) and for 32- and 64-bit Windows (mingw-w64, run under Wine,
 # which needs its 32-bit half from the i386 architecture). GoogleTest for

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -517,8 +518,8 @@ TEST_F(SettingsFilePosix, OnlyTheTemporaryFilesOfEndedProcessesAreRemoved) {
     EXPECT_EQ(Names(exeDir_), (std::set<std::string>{SettingsFileName, LockName, living}));
 }
 
-// Root's run in a player's folder leaves the file and the lock to the player
-// (owner, group and mode as they were), and the player's next save is no
+// Root's run in a player's folder leaves the file and the lock it makes to
+// the player (owner, group and mode as they were), and the player's next save is no
 // "read-only" one; even a file root took over by an older version is
 // replaced. Only a file without any write permission is read-only.
 TEST_F(SettingsFilePosix, RootsSaveLeavesTheFileToItsOwner) {
@@ -541,7 +542,12 @@ TEST_F(SettingsFilePosix, RootsSaveLeavesTheFileToItsOwner) {
     EXPECT_EQ(RefusedSave(), "");
     EXPECT_NE(ReadBytes(ExeFile()).find("LastStage=33"), std::string::npos);
     EXPECT_EQ(owner(ExeFile()), std::tuple(nobody, nobody, 0640u));
-    EXPECT_EQ(std::get<0>(owner(exeDir_ / LockName)), nobody);
+    // A lock file that was there stays its owner's; one root's copy makes
+    // goes to the player.
+    EXPECT_EQ(std::get<0>(owner(exeDir_ / LockName)), 0u);
+    fs::remove(exeDir_ / LockName);
+    EXPECT_EQ(RefusedSave(), "");
+    EXPECT_EQ(owner(exeDir_ / LockName), std::tuple(nobody, nobody, 0644u));
 
     // The player saves: what root left, and a file root took over.
     auto playerSave = [&](std::int32_t stage) {
@@ -678,6 +684,330 @@ TEST_F(SettingsFilePosix, ASaveThroughALinkWritesItsTargetAndKeepsTheLink) {
             EXPECT_FALSE(fs::exists(place_.UserDir));
         }
     }
+}
+
+// The user a root suite switches to, to be "another player".
+constexpr uid_t Nobody = 65534;
+
+// Runs `body` as user nobody when the suite runs as root, else as this user.
+template <class F> int AsAnotherPlayer(F body) {
+    return InChild([&] {
+        if (::geteuid() == 0 && (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)) return 3;
+        return body();
+    });
+}
+
+// The message of a save that kept its runs aside, or "" when it did not.
+std::string KeptAside(const TSettingsPlace& place, std::chrono::milliseconds wait) {
+    try {
+        SaveSettings(place, wait);
+    } catch (const ESettingsKeptWithNotice& e) {
+        return e.what();
+    }
+    return {};
+}
+
+// A lock file that is no plain file of one name (a name anyone who may write
+// the folder can plant) is never opened through, written, cut or given
+// away: the save writes neither the settings file nor what the name leads
+// to, keeps its run in its pending file and says why, naming the lock file.
+TEST_F(SettingsFilePosix, ALockFileThatIsNoPlainFileIsNeverUsed) {
+    const std::string start = "[Basic]\nLastStage=3\n; the player's own line\n";
+    const std::string victim = "someone else's file\n";
+    struct TCase {
+        const char* Name;
+        std::function<void(const fs::path& dir)> Plant; // makes dir/Mirelvon.ini.lock
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"a link to another's file",
+         [](const fs::path& d) { fs::create_symlink(d / "victim", d / LockName); }, "link"},
+        {"a link to the settings file",
+         [](const fs::path& d) { fs::create_symlink(SettingsFileName, d / LockName); }, "link"},
+        {"a dangling link",
+         [](const fs::path& d) { fs::create_symlink(d / "nowhere", d / LockName); }, "link"},
+        {"a link to itself", [](const fs::path& d) { fs::create_symlink(LockName, d / LockName); },
+         "link"},
+        {"a folder", [](const fs::path& d) { fs::create_directory(d / LockName); }, "folder"},
+        {"a pipe", [](const fs::path& d) { ASSERT_EQ(::mkfifo((d / LockName).c_str(), 0644), 0); },
+         "not a regular file"},
+        {"a second name of another's file",
+         [](const fs::path& d) { fs::create_hard_link(d / "victim", d / LockName); },
+         "more than one name"},
+    };
+    int n = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetSettingsToDefaults();
+        place_.ExeDir = root_ / ("case" + std::to_string(n++));
+        fs::create_directory(place_.ExeDir);
+        const fs::path file = place_.ExeDir / SettingsFileName;
+        WriteBytes(file, start);
+        WriteBytes(place_.ExeDir / "victim", victim);
+        c.Plant(place_.ExeDir);
+        ASSERT_EQ(LoadSettings(place_), "");
+        ScoreRanks[0] = {900, "RUN", 1, 4, 0};
+        const std::string message = KeptAside(place_, std::chrono::milliseconds(200));
+        EXPECT_NE(message.find((place_.ExeDir / LockName).string()), std::string::npos) << message;
+        EXPECT_NE(message.find(c.Why), std::string::npos) << message;
+        EXPECT_EQ(ReadBytes(file), start);
+        EXPECT_EQ(ReadBytes(place_.ExeDir / "victim"), victim);
+        EXPECT_FALSE(fs::exists(place_.ExeDir / "nowhere"));
+        const fs::path pending = place_.ExeDir / (std::string(SettingsFileName) + "." +
+                                                  std::to_string(::getpid()) + ".pending");
+        EXPECT_EQ(ReadRankingText(ReadBytes(pending))[0].Name, "RUN");
+    }
+}
+
+// Every copy locks the same lock file, whoever made it and whatever their
+// umask: a copy makes it readable by all (it holds a process id only) and
+// widens one of its own; another player's lock file is locked through a
+// read-only open and never written; a copy that cannot open the lock file
+// at all never writes the shared file without it.
+TEST_F(SettingsFilePosix, EveryCopyLocksTheSameLockFileWhoeverMadeIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two players";
+    const fs::path lock = exeDir_ / LockName;
+    ASSERT_EQ(::chmod(exeDir_.c_str(), 0777), 0);
+    // The settings file is the other player's: root's copy merges what
+    // they keep aside.
+    WriteBytes(ExeFile(), "[Basic]\nLastStage=3\n");
+    ASSERT_EQ(::chown(ExeFile().c_str(), Nobody, Nobody), 0);
+    ASSERT_EQ(::chmod(ExeFile().c_str(), 0666), 0);
+    auto mode = [](const fs::path& p) {
+        struct stat st {};
+        ::stat(p.c_str(), &st);
+        return st.st_mode & 07777;
+    };
+    auto otherPlayerSaves = [&](const char* name, std::int32_t score,
+                                std::chrono::milliseconds wait) {
+        return AsAnotherPlayer([&] {
+            if (!LoadSettings(place_).empty()) return 4;
+            ScoreRanks[0] = {score, name, 1, 4, 0};
+            const std::string message = KeptAside(place_, wait);
+            if (message.empty()) return 0;
+            return message.find(".pending") != std::string::npos ? 10 : 11;
+        });
+    };
+
+    // An older copy under umask 077 left a lock file only its user can read:
+    // the other player's copy can lock nothing the first one locks, so it
+    // keeps its run aside.
+    WriteBytes(lock, "1\n");
+    ASSERT_EQ(::chmod(lock.c_str(), 0600), 0);
+    EXPECT_EQ(otherPlayerSaves("OTH", 800, std::chrono::milliseconds(200)), 10);
+    EXPECT_EQ(ReadBytes(ExeFile()), "[Basic]\nLastStage=3\n");
+
+    // Its owner's next save widens it and brings the other's run in.
+    ResetSettingsToDefaults();
+    ASSERT_EQ(LoadSettings(place_), "");
+    EXPECT_EQ(RefusedSave(), "");
+    EXPECT_EQ(mode(lock), 0644u);
+    EXPECT_EQ(ReadRankingText(ReadBytes(ExeFile()))[0].Name, "OTH");
+
+    // A lock file made under umask 077 is readable by all at once.
+    fs::remove(lock);
+    const mode_t old = ::umask(077);
+    EXPECT_EQ(RefusedSave(), "");
+    ::umask(old);
+    EXPECT_EQ(mode(lock), 0644u);
+
+    // The first player's lock file: the other player locks it read-only;
+    // while it is held, their copy waits, then keeps its run aside, and
+    // writes nothing into it.
+    ASSERT_EQ(::chown(lock.c_str(), 0, 0), 0);
+    const pid_t holder = HoldLock(lock, 60000);
+    ASSERT_GT(holder, 0);
+    const std::string held = ReadBytes(lock);
+    EXPECT_EQ(otherPlayerSaves("TWO", 810, std::chrono::milliseconds(300)), 10);
+    EXPECT_EQ(ReadBytes(lock), held);
+    EndProcess(holder);
+    EXPECT_EQ(otherPlayerSaves("TRE", 820, std::chrono::milliseconds(300)), 0);
+    const TScoreRanks ranks = ReadRankingText(ReadBytes(ExeFile()));
+    EXPECT_EQ(ranks[0].Name, "TRE");
+    EXPECT_EQ(ranks[1].Name, "TWO");
+    EXPECT_EQ(ranks[2].Name, "OTH");
+    EXPECT_EQ(ranks[3].Name, "");
+}
+
+// A pending file is read only when it is a plain file of the settings
+// file's owner or of the player running the game, never through a link:
+// anything else under a pending name is left as it is, merged into nothing,
+// and named in the save's message.
+TEST_F(SettingsFilePosix, OnlyPlainPendingFilesOfTheRightOwnerAreMerged) {
+    const fs::path secret = root_ / "secret.ini";
+    WriteBytes(secret, "[Score0]\nScore=99999\nName=SEC\nStartStage=1\nLastStage=9\nMode=0\n");
+    ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+    struct TCase {
+        const char* Name;
+        std::function<void(const fs::path& pending)> Plant;
+        bool Root; // needs root to plant
+    };
+    const TCase cases[] = {
+        {"a link to a file only its owner may read",
+         [&](const fs::path& p) { fs::create_symlink(secret, p); }, false},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, false},
+        {"a pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, false},
+        {"another user's file",
+         [&](const fs::path& p) {
+             fs::copy_file(secret, p);
+             ASSERT_EQ(::chown(p.c_str(), 12345, 12345), 0);
+         },
+         true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Root && ::geteuid() != 0) continue;
+        ResetSettingsToDefaults();
+        std::error_code ec;
+        fs::remove_all(exeDir_, ec);
+        fs::create_directory(exeDir_);
+        WriteBytes(ExeFile(), "[Basic]\nLastStage=3\n");
+        const fs::path planted = exeDir_ / (std::string(SettingsFileName) + ".77.pending");
+        c.Plant(planted);
+        // A plain pending file of the player's own goes in as ever.
+        WriteBytes(exeDir_ / (std::string(SettingsFileName) + ".78.pending"),
+                   "[Score0]\nScore=700\nName=OWN\nStartStage=1\nLastStage=4\nMode=0\n");
+        ASSERT_EQ(LoadSettings(place_), "");
+        EXPECT_EQ(ScoreRanks[0].Name, "OWN");
+        std::string message;
+        try {
+            SaveSettings(place_);
+        } catch (const ESettingsKeptWithNotice& e) {
+            message = e.what();
+        }
+        EXPECT_NE(message.find(planted.string()), std::string::npos) << message;
+        const TScoreRanks ranks = ReadRankingText(ReadBytes(ExeFile()));
+        EXPECT_EQ(ranks[0].Name, "OWN");
+        EXPECT_EQ(ranks[1].Name, "");
+        EXPECT_TRUE(fs::exists(fs::symlink_status(planted))) << "the planted name was removed";
+        EXPECT_FALSE(fs::exists(exeDir_ / (std::string(SettingsFileName) + ".78.pending")));
+    }
+    EXPECT_EQ(ReadRankingText(ReadBytes(secret))[0].Name, "SEC");
+}
+
+// One large pending file under many names costs the memory of one: pending
+// files are merged one at a time, each file once, and every name goes.
+TEST_F(SettingsFilePosix, ManyNamesOfOneLargePendingFileAreMergedOnceInLittleMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory aside, so the peak says nothing here";
+#else
+    // The peak of the resident memory, which writing 5 to clear_refs resets.
+    auto peakKiB = [] {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+        return -1L;
+    };
+    auto resetPeak = [] {
+        std::ofstream clear("/proc/self/clear_refs");
+        clear << "5";
+        clear.flush();
+        return clear.good();
+    };
+    if (peakKiB() < 0 || !resetPeak()) GTEST_SKIP() << "no peak memory figure to read here";
+    constexpr std::size_t Size = 8u << 20;
+    constexpr int Copies = 16;
+    std::string big = "[Score0]\nScore=700\nName=BIG\nStartStage=1\nLastStage=4\nMode=0\n; ";
+    big.resize(Size, 'x');
+    big += "\n";
+    WriteBytes(ExeFile(), "[Basic]\nLastStage=3\n");
+    const fs::path first = exeDir_ / (std::string(SettingsFileName) + ".1000.pending");
+    WriteBytes(first, big);
+    big = std::string();
+    for (int n = 1; n < Copies; ++n)
+        fs::create_hard_link(first, exeDir_ / (std::string(SettingsFileName) + "." +
+                                               std::to_string(1000 + n) + ".pending"));
+    ASSERT_TRUE(resetPeak());
+    const long before = peakKiB();
+    EXPECT_EQ(RefusedSave(), "");
+    const long grown = peakKiB() - before;
+    // Held all at once, the names alone would take Copies * 8 MiB.
+    EXPECT_LT(grown, static_cast<long>(6 * (Size >> 10))) << grown << " KiB";
+    EXPECT_EQ(Names(exeDir_), (std::set<std::string>{SettingsFileName, LockName}));
+    const TScoreRanks ranks = ReadRankingText(ReadBytes(ExeFile()));
+    EXPECT_EQ(ranks[0].Name, "BIG");
+    EXPECT_EQ(ranks[1].Name, "");
+#endif
+}
+
+// In a folder that can be written but not listed, the pending file of a copy
+// that found the lock busy is still found (through the lock file), so the
+// message's promise holds: the next save adds its run.
+TEST_F(SettingsFilePosix, APendingFileInAFolderThatCannotBeListedIsStillMerged) {
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(exeDir_.c_str(), Nobody, Nobody), 0);
+    }
+    ASSERT_EQ(::chmod(root_.c_str(), 0755), 0);
+    const int status = AsAnotherPlayer([&] {
+        WriteBytes(ExeFile(), "[Basic]\nLastStage=3\n");
+        if (::chmod(exeDir_.c_str(), 0333) != 0) return 5;
+        if (!LoadSettings(place_).empty()) return 4;
+        ScoreRanks[0] = {900, "BSY", 1, 4, 0};
+        const pid_t holder = HoldLock(exeDir_ / LockName, 60000);
+        if (holder <= 0) return 6;
+        const std::string message = KeptAside(place_, std::chrono::milliseconds(200));
+        EndProcess(holder);
+        if (message.find(".pending") == std::string::npos) return 7;
+        // The next save, by a copy with a run of its own.
+        ResetSettingsToDefaults();
+        if (!LoadSettings(place_).empty()) return 8;
+        if (ScoreRanks[0].Name != "BSY") return 9;
+        ScoreRanks[1] = {500, "NXT", 1, 2, 0};
+        SaveSettings(place_);
+        const fs::path pending = exeDir_ / (std::string(SettingsFileName) + "." +
+                                            std::to_string(::getpid()) + ".pending");
+        if (fs::exists(pending)) return 10;
+        const TScoreRanks ranks = ReadRankingText(ReadBytes(ExeFile()));
+        return ranks[0].Name == "BSY" && ranks[1].Name == "NXT" ? 0 : 11;
+    });
+    ::chmod(exeDir_.c_str(), 0755);
+    EXPECT_EQ(status, 0) << "9: the busy copy's run was not seen, 10: its file was left, "
+                            "11: the file lacks a run";
+}
+
+// A file shared through an access control list keeps it across a save, and
+// its mode bits never widen; the player it is shared with may still save.
+TEST_F(SettingsFilePosix, ASaveKeepsTheFilesAccessList) {
+    WriteBytes(ExeFile(), "[Basic]\nLastStage=3\n");
+    ASSERT_EQ(::chmod(ExeFile().c_str(), 0640), 0);
+    const std::string quoted = "'" + ExeFile().string() + "'";
+    if (std::system(("setfacl -m u:65534:rw " + quoted + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no setfacl, or this file system keeps no access lists";
+    auto acl = [&] {
+        const std::string out = (root_ / "acl.txt").string();
+        if (std::system(("getfacl -n -c " + quoted + " >'" + out + "' 2>/dev/null").c_str()) != 0)
+            return std::string("getfacl failed");
+        return ReadBytes(out);
+    };
+    auto mode = [&] {
+        struct stat st {};
+        ::stat(ExeFile().c_str(), &st);
+        return st.st_mode & 07777;
+    };
+    const std::string before = acl();
+    ASSERT_NE(before.find("user:65534:rw-"), std::string::npos) << before;
+    const mode_t modeBefore = mode();
+    ASSERT_EQ(LoadSettings(place_), "");
+    LastStage = 44;
+    EXPECT_EQ(RefusedSave(), "");
+    EXPECT_NE(ReadBytes(ExeFile()).find("LastStage=44"), std::string::npos);
+    EXPECT_EQ(acl(), before);
+    EXPECT_EQ(mode(), modeBefore);
+    if (::geteuid() != 0) return;
+    // The player the file is shared with (not its owner, no write to the
+    // folder) saves too.
+    ASSERT_EQ(::chmod(root_.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(exeDir_.c_str(), 0755), 0);
+    EXPECT_EQ(AsAnotherPlayer([&] {
+                  if (!LoadSettings(place_).empty()) return 4;
+                  LastStage = 45;
+                  SaveSettings(place_);
+                  return 0;
+              }),
+              0);
+    EXPECT_NE(ReadBytes(ExeFile()).find("LastStage=45"), std::string::npos);
+    EXPECT_EQ(acl(), before);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/disk/SettingsDisk.h"
 #include "records/SettingsText.h"
 #include "records/Variables.h"
+#include "records/WindowSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -485,6 +486,9 @@ TEST_F(SettingsFile, ALockHeldAllTheWaitLongKeepsTheRunInAPendingFile) {
     WriteBytes(ExeFile(), start);
     ASSERT_EQ(LoadSettings(place_), "");
     ScoreRanks[0] = {900, "AAA", 1, 4, 0};
+    LastStage = 42; // the settings are kept aside too, as the message says
+    LastName = "PND";
+    WindowSettings = {true, 3};
     const std::string pending =
         std::string(SettingsFileName) + "." + std::to_string(ProcessId()) + ".pending";
     {
@@ -506,9 +510,14 @@ TEST_F(SettingsFile, ALockHeldAllTheWaitLongKeepsTheRunInAPendingFile) {
     ResetSettingsToDefaults();
     ASSERT_EQ(LoadSettings(place_), "");
     EXPECT_EQ(ScoreRanks[0].Name, "AAA"); // seen at once
+    EXPECT_EQ(LastStage, 42);
+    EXPECT_EQ(LastName, "PND");
+    EXPECT_EQ(WindowSettings, (TWindowSettings{true, 3}));
     SaveSettings(place_);
     EXPECT_EQ(Names(exeDir_), (std::set<std::string>{SettingsFileName, LockName}));
-    EXPECT_EQ(ReadRankingText(ReadBytes(ExeFile()))[0].Name, "AAA");
+    const std::string saved = ReadBytes(ExeFile());
+    EXPECT_EQ(ReadRankingText(saved)[0].Name, "AAA");
+    EXPECT_NE(saved.find("LastStage=42"), std::string::npos) << saved;
 }
 
 TEST_F(SettingsFile, FolderNamesOutsideAsciiWork) {

@@ -12,7 +12,9 @@
 #include "records/SettingsText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <system_error>
@@ -107,14 +109,24 @@ void RemoveLeftTemporaries(const fs::path& target) {
 
 // A copy of the game that could not have the lock keeps its text in
 // "<file>.<process id>.pending" beside the file; the next save of any copy
-// merges its ranking and removes it.
+// merges its ranking and settings and removes it.
 fs::path PendingFile(const fs::path& target, unsigned long processId) {
     fs::path p = target;
     p += "." + std::to_string(processId) + ".pending";
     return p;
 }
 
-std::vector<fs::path> PendingFiles(const fs::path& target) {
+fs::path LockFileOf(const fs::path& target) {
+    fs::path p = target;
+    p += ".lock";
+    return p;
+}
+
+// The pending files beside the file: those the folder lists, and those
+// copies recorded in the lock file (a folder may be writable but not
+// listable). Oldest first, so that the newest one's settings are taken last.
+std::vector<fs::path> PendingFiles(const fs::path& target,
+                                   const std::vector<unsigned long>& recorded) {
     const std::string prefix = ShownPath(target.filename()) + ".";
     const std::string suffix = ".pending";
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
@@ -132,20 +144,65 @@ std::vector<fs::path> PendingFiles(const fs::path& target) {
             continue;
         found.push_back(it->path());
     }
-    std::sort(found.begin(), found.end());
+    for (const unsigned long id : recorded) {
+        const fs::path p = PendingFile(target, id);
+        if (std::find(found.begin(), found.end(), p) == found.end()) found.push_back(p);
+    }
+    std::vector<std::pair<std::int64_t, fs::path>> dated;
+    for (fs::path& p : found)
+        dated.emplace_back(ChangeTime(p), std::move(p));
+    std::sort(dated.begin(), dated.end());
+    found.clear();
+    for (auto& [when, p] : dated)
+        found.push_back(std::move(p));
     return found;
 }
 
-// `text` with the rankings of the pending files merged in; `merged` gets
-// what each file held, so that only a file still holding just that is
-// removed after the save.
-std::string WithPending(std::string text, const std::vector<fs::path>& pending,
-                        std::vector<std::pair<fs::path, std::string>>* merged = nullptr) {
+// A cheap fingerprint of a pending file's bytes: only a file that still
+// holds what was merged is removed after the save.
+std::uint64_t Fingerprint(const std::string& bytes) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (const unsigned char c : bytes)
+        h = (h ^ c) * 1099511628211ull;
+    return h ^ bytes.size();
+}
+
+struct TMergedPending {
+    fs::path Name;
+    std::uint64_t Print = 0;
+};
+
+// `text` with the pending files merged in one at a time (so no more than one
+// of them is held at once), each file once however many names it has.
+// `merged` gets each name and what its file held; `notice` names the ones
+// left alone, once each.
+std::string WithPending(std::string text, const fs::path& target,
+                        const std::vector<fs::path>& pending,
+                        std::vector<TMergedPending>* merged = nullptr,
+                        std::string* notice = nullptr) {
+    std::vector<std::pair<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t>> seen;
     for (const fs::path& p : pending) {
-        TFileBytes kept = ReadWholeFile(p);
-        if (kept.State != TReadState::Read) continue;
-        text = MergeKeptRanking(text, kept.Bytes);
-        if (merged) merged->emplace_back(p, std::move(kept.Bytes));
+        TKeptFile kept = ReadKeptFile(p, target);
+        if (!kept.Refusal.empty()) {
+            if (notice)
+                *notice += (notice->empty() ? "" : " ") + std::string("The file ") + ShownPath(p) +
+                           " was left alone: " + kept.Refusal +
+                           ", so it cannot be another copy's kept runs.";
+            continue;
+        }
+        if (kept.File.State != TReadState::Read) continue;
+        const std::pair<std::uint64_t, std::uint64_t> id{kept.Volume, kept.Index};
+        const auto same =
+            std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == id; });
+        std::uint64_t print = 0;
+        if (same != seen.end()) {
+            print = same->second;
+        } else {
+            text = MergeKeptFile(text, kept.File.Bytes);
+            print = Fingerprint(kept.File.Bytes);
+            seen.emplace_back(id, print);
+        }
+        if (merged) merged->push_back({p, print});
     }
     return text;
 }
@@ -162,11 +219,26 @@ std::string WithinCap(const fs::path& target, std::string bytes, const std::stri
     return cut;
 }
 
+// Keeps this copy's text in its pending file beside the file, when the file
+// may not be written now (`why` says why), and says so.
+[[noreturn]] void KeepPending(const fs::path& target, const std::string& text,
+                              const std::string& why, const std::string& whenAdded) {
+    const fs::path pending = PendingFile(target, CurrentProcessId());
+    if (const std::string failed = WriteWholeFile(pending, text, target); !failed.empty())
+        FailWrite(target,
+                  why + ", and " + ShownPath(pending) + " could not be written either: " + failed);
+    std::string said = why;
+    said[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(said[0])));
+    throw ESettingsKeptWithNotice(said + ", so this game's ranking and settings were kept in " +
+                                  ShownPath(pending) + "; " + whenAdded);
+}
+
 // Writes the globals over the file `current` was read from ("" for a new
 // one). A file that is there but cannot be read is not overwritten: that
 // would lose whatever it holds; nor is one the player made read-only. Only
-// the holder of the lock writes the file; a copy that cannot have it keeps
-// its text in a pending file and says so.
+// the holder of the lock writes the file; a copy that cannot have it, or
+// finds no lock file it may use, keeps its text in a pending file and says
+// so.
 void SaveOver(const fs::path& file, const TFileBytes& current, std::chrono::milliseconds lockWait,
               const TCompose& compose) {
     if (current.State == TReadState::Failed) FailUnreadable(file, current);
@@ -175,45 +247,50 @@ void SaveOver(const fs::path& file, const TFileBytes& current, std::chrono::mill
         throw ESettingsWriteError("The settings file " + ShownPath(target) +
                                   " is read-only, so the settings were not saved.");
 
-    fs::path lockFile = target;
-    lockFile += ".lock";
-    const TSettingsLock lock(lockFile, target, lockWait);
+    const fs::path lockFile = LockFileOf(target);
+    TSettingsLock lock(lockFile, target, lockWait);
     // Another copy of the game may have saved since this one read the file.
     const TFileBytes now = ReadWholeFile(target);
     if (now.State == TReadState::Failed) FailUnreadable(file, now);
 
+    if (lock.State() == TLockState::Refused)
+        // Saving around a lock the other copies may use would lose their
+        // runs: this copy's text waits until the lock file is mended.
+        KeepPending(target, compose(now.Bytes),
+                    "the lock file " + ShownPath(lockFile) + " was not used: " + lock.Refusal(),
+                    "once it is removed (or its owner mends it), the next save of any copy of the "
+                    "game adds them to the file.");
     if (lock.State() == TLockState::Busy) {
         // Never write over a save in progress: this copy's text waits beside
-        // the file for the next save.
-        const fs::path pending = PendingFile(target, CurrentProcessId());
+        // the file for the next save, which finds it through the lock file
+        // even where the folder cannot be listed.
+        lock.RecordPending(CurrentProcessId());
         const std::string holder =
             lock.HolderId() ? " (process " + std::to_string(lock.HolderId()) + ")" : "";
         const std::string seconds = std::to_string((lockWait.count() + 999) / 1000);
-        if (const std::string why = WriteWholeFile(pending, compose(now.Bytes), target);
-            !why.empty())
-            FailWrite(target, "another copy of the game" + holder + " kept it locked for " +
-                                  seconds + " s, and " + ShownPath(pending) +
-                                  " could not be written either: " + why);
-        throw ESettingsKeptWithNotice(
-            "Another copy of the game" + holder + " kept the settings file " + ShownPath(target) +
-            " locked for " + seconds + " s, so this game's ranking and settings were kept in " +
-            ShownPath(pending) + "; the next save of any copy of the game adds them to the file.");
+        KeepPending(target, compose(now.Bytes),
+                    "another copy of the game" + holder + " kept the settings file " +
+                        ShownPath(target) + " locked for " + seconds + " s",
+                    "the next save of any copy of the game adds them to the file.");
     }
 
-    const std::vector<fs::path> pending = PendingFiles(target);
+    const std::vector<fs::path> pending = PendingFiles(target, RecordedPending(lockFile));
     if (lock.Held()) RemoveLeftTemporaries(target);
-    std::vector<std::pair<fs::path, std::string>> merged;
-    const std::string stored = WithPending(now.Bytes, pending, &merged);
+    std::vector<TMergedPending> merged;
     std::string notice;
-    const std::string bytes = WithinCap(target, compose(stored), stored, compose, notice);
+    const std::string stored = WithPending(now.Bytes, target, pending, &merged, &notice);
+    std::string capNotice;
+    const std::string bytes = WithinCap(target, compose(stored), stored, compose, capNotice);
     if (const std::string why = WriteWholeFile(target, bytes); !why.empty()) FailWrite(target, why);
     // A copy that kept its runs aside once more meanwhile keeps that file.
-    for (const auto& [p, bytes] : merged) {
-        const TFileBytes still = ReadWholeFile(p);
-        if (still.State != TReadState::Read || still.Bytes != bytes) continue;
+    for (const TMergedPending& m : merged) {
+        const TKeptFile still = ReadKeptFile(m.Name, target);
+        if (still.File.State != TReadState::Read || Fingerprint(still.File.Bytes) != m.Print)
+            continue;
         std::error_code ec;
-        fs::remove(p, ec);
+        fs::remove(m.Name, ec);
     }
+    if (!capNotice.empty()) notice = capNotice + (notice.empty() ? "" : " ") + notice;
     if (!notice.empty()) throw ESettingsKeptWithNotice(notice);
 }
 
@@ -271,7 +348,9 @@ TStoredText TDiskSettingsStore::Load() {
     // Runs another copy kept beside the file while it could not save count
     // already.
     try {
-        got.Bytes = WithPending(std::move(got.Bytes), PendingFiles(WriteTarget(file)));
+        const fs::path target = WriteTarget(file);
+        got.Bytes = WithPending(std::move(got.Bytes), target,
+                                PendingFiles(target, RecordedPending(LockFileOf(target))));
     } catch (const ESettingsWriteError&) {
         // A link that leads nowhere: nothing is pending beside it.
     }

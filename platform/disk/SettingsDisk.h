@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace mirelvon {
 
@@ -59,15 +60,37 @@ unsigned long CurrentProcessId();
 // False only when no process of that id runs now.
 bool ProcessIsRunning(unsigned long processId);
 
+// A file another copy of the game kept beside the settings file (a pending
+// file), read only when it is what it says it is: never through a link, and
+// only a regular file that belongs to the settings file's owner or to the
+// user running the game. Anyone who may make files in the folder can plant a
+// name there, so anything else is left alone and Refusal says why.
+struct TKeptFile {
+    TFileBytes File;          // Missing, Read (the bytes), or Failed (unreadable)
+    std::string Refusal;      // why it was left alone; "" when it was not
+    std::uint64_t Volume = 0; // which file it is, whatever its name: two names
+    std::uint64_t Index = 0;  // of one file are merged once
+};
+TKeptFile ReadKeptFile(const std::filesystem::path& kept,
+                       const std::filesystem::path& settingsFile);
+
+// When the file at `p` itself (never through a link) was last changed, in a
+// count that grows with time; 0 when it is not there. Orders pending files.
+std::int64_t ChangeTime(const std::filesystem::path& p);
+
 // An exclusive lock between copies of the game over one settings file, on a
-// lock file beside it (made when missing, with the settings file's owner),
-// or, when that cannot be opened (a folder the player cannot write), on the
-// settings file itself. Waits at most `wait` while another copy holds it.
-// The holder writes its process id into the lock file, so a copy that waits
-// can name it. Released when destroyed.
+// lock file beside it. The lock file is opened without following a link and
+// used only when it is a regular file with one name; it is written (the
+// holder's process id) only by the user who owns it, made readable by
+// everyone whatever the umask (a read-only open is enough to lock it, so
+// every copy locks the same file), and given to the settings file's owner
+// only by an administrator's copy that has just made it. With no lock file
+// and a folder that takes none, the settings file itself is locked. Waits at
+// most `wait` while another copy holds it. Released when destroyed.
 enum class TLockState {
     Held,       // this copy holds it
     Busy,       // another copy held it all the wait long
+    Refused,    // the lock file is no file to lock (Refusal says why): no save may write
     Unavailable // the system offers no lock here: nobody else can hold one either
 };
 
@@ -82,16 +105,29 @@ class TSettingsLock {
     bool Held() const { return state_ == TLockState::Held; }
     // The process that held the lock when the wait ended (0 when unknown).
     unsigned long HolderId() const { return holder_; }
+    // Why the lock file was refused, in words ("it is a link").
+    const std::string& Refusal() const { return refusal_; }
+    // Notes in the lock file that this copy, finding the lock busy, kept its
+    // text in the pending file of `processId`: the next holder finds that
+    // file even in a folder it may not list. False when this copy may not
+    // write the lock file.
+    bool RecordPending(unsigned long processId);
 
   private:
     TLockState state_ = TLockState::Unavailable;
     unsigned long holder_ = 0;
+    std::string refusal_;
+    bool writable_ = false; // this copy may write the lock file
 #ifdef _WIN32
     void* handle_ = nullptr;
 #else
     int fd_ = -1;
 #endif
 };
+
+// The process ids whose pending files copies recorded in the lock file (see
+// TSettingsLock::RecordPending); none when the lock file is refused.
+std::vector<unsigned long> RecordedPending(const std::filesystem::path& lockFile);
 
 // How a path is shown in a message: UTF-8 on every system.
 std::string ShownPath(const std::filesystem::path& p);

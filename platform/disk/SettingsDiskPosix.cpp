@@ -8,13 +8,17 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace mirelvon {
@@ -90,7 +94,8 @@ std::string Reserve(int fd, off_t oldSize, const std::string& bytes) {
 // The whole new content over the old, then cut to its length: a shorter file
 // never keeps a tail of the old one. The room is reserved first.
 std::string WriteInPlace(const fs::path& target, const std::string& bytes) {
-    const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd =
+        ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
     if (fd < 0) return ErrnoText(errno);
     struct stat st {};
     std::string why;
@@ -117,11 +122,12 @@ struct TFileOwner {
 
 // What a new `target` takes over: the old file's owner, group and mode, or a
 // model file's; an administrator's first file in someone else's folder goes
-// to the folder's owner.
+// to the folder's owner. A link in the target's place (a name someone
+// planted) lends nothing: it is replaced, never followed.
 TFileOwner OwnerFor(const fs::path& target, const fs::path& like) {
     TFileOwner owner;
     struct stat st {};
-    if (::stat(target.c_str(), &st) == 0 || (!like.empty() && ::stat(like.c_str(), &st) == 0)) {
+    if (::lstat(target.c_str(), &st) == 0 || (!like.empty() && ::stat(like.c_str(), &st) == 0)) {
         owner = {true, st.st_uid, st.st_gid, st.st_mode & 07777};
         return owner;
     }
@@ -150,25 +156,44 @@ void TakeOwner(int fd, const TFileOwner& owner) {
     static_cast<void>(refused);
 }
 
+// Gives the new file `to` the extended attributes of `from`, its access
+// control list among them (which also sets the group bits from its mask, as
+// they were). False when one of them cannot be given (a list only the
+// file's owner may set); a security label the system gives by itself is not
+// insisted on.
+bool CopyExtendedAttributes(const fs::path& from, int to) {
+    ssize_t size = ::llistxattr(from.c_str(), nullptr, 0);
+    if (size <= 0) return true; // none, or a file system without them
+    std::string names(static_cast<std::size_t>(size), '\0');
+    size = ::llistxattr(from.c_str(), names.data(), names.size());
+    if (size < 0) return false; // changed meanwhile
+    names.resize(static_cast<std::size_t>(size));
+    for (std::size_t at = 0; at < names.size();) {
+        const std::string name = names.c_str() + at;
+        at += name.size() + 1;
+        if (name.empty()) continue;
+        std::string value;
+        ssize_t n = ::lgetxattr(from.c_str(), name.c_str(), nullptr, 0);
+        if (n > 0) {
+            value.resize(static_cast<std::size_t>(n));
+            n = ::lgetxattr(from.c_str(), name.c_str(), value.data(), value.size());
+        }
+        const bool given = n >= 0 && ::fsetxattr(to, name.c_str(), value.data(),
+                                                 static_cast<std::size_t>(n), 0) == 0;
+        if (!given && name.rfind("security.", 0) != 0) return false;
+    }
+    return true;
+}
+
 } // namespace
 
-TFileBytes ReadWholeFile(const fs::path& file) {
-    TFileBytes out;
-    // Without O_NONBLOCK opening a pipe would wait for a writer.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        const int err = errno;
-        // No file, or a folder on the way that is no folder: nothing to read.
-        if (err == ENOENT || err == ENOTDIR) return out;
-        out.State = TReadState::Failed;
-        out.Error = ErrnoText(err);
-        return out;
-    }
-    struct stat st {};
+namespace {
+
+// Reads an open file whole when `st` says it is a regular file of at most
+// MaxSettingsFileSize bytes.
+void ReadOpenFile(int fd, const struct stat& st, TFileBytes& out) {
     out.State = TReadState::Failed;
-    if (::fstat(fd, &st) != 0) {
-        out.Error = ErrnoText(errno);
-    } else if (S_ISDIR(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) {
         out.Error = "it is a folder";
     } else if (!S_ISREG(st.st_mode)) {
         out.Error = "it is not a regular file";
@@ -201,9 +226,68 @@ TFileBytes ReadWholeFile(const fs::path& file) {
         else if (out.Error.empty())
             out.Error = "it is larger than 64 MiB";
     }
-    ::close(fd);
     if (out.State != TReadState::Read) out.Bytes = std::string();
+}
+
+} // namespace
+
+TFileBytes ReadWholeFile(const fs::path& file) {
+    TFileBytes out;
+    // Without O_NONBLOCK opening a pipe would wait for a writer.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int err = errno;
+        // No file, or a folder on the way that is no folder: nothing to read.
+        if (err == ENOENT || err == ENOTDIR) return out;
+        out.State = TReadState::Failed;
+        out.Error = ErrnoText(err);
+        return out;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        out.State = TReadState::Failed;
+        out.Error = ErrnoText(errno);
+    } else {
+        ReadOpenFile(fd, st, out);
+    }
+    ::close(fd);
     return out;
+}
+
+TKeptFile ReadKeptFile(const fs::path& kept, const fs::path& settingsFile) {
+    TKeptFile out;
+    const int fd = ::open(kept.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR) return out;
+        if (err == ELOOP)
+            out.Refusal = "it is a link";
+        else
+            out.File = {TReadState::Failed, {}, ErrnoText(err)};
+        return out;
+    }
+    struct stat st {
+    }, owner{};
+    if (::fstat(fd, &st) != 0) {
+        out.File = {TReadState::Failed, {}, ErrnoText(errno)};
+    } else if (!S_ISREG(st.st_mode)) {
+        out.Refusal = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
+    } else if (st.st_uid != ::geteuid() &&
+               (::stat(settingsFile.c_str(), &owner) != 0 || st.st_uid != owner.st_uid)) {
+        out.Refusal = "it belongs to another user";
+    } else {
+        out.Volume = static_cast<std::uint64_t>(st.st_dev);
+        out.Index = static_cast<std::uint64_t>(st.st_ino);
+        ReadOpenFile(fd, st, out.File);
+    }
+    ::close(fd);
+    return out;
+}
+
+std::int64_t ChangeTime(const fs::path& p) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) return 0;
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
 bool IsReadOnlyFile(const fs::path& file) {
@@ -241,7 +325,7 @@ std::string WriteWholeFile(const fs::path& target, const std::string& bytes, con
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
 
     struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
+    const bool exists = ::lstat(target.c_str(), &old) == 0;
     const TFileOwner owner = OwnerFor(target, like);
 
     fs::path tmp;
@@ -265,6 +349,13 @@ std::string WriteWholeFile(const fs::path& target, const std::string& bytes, con
     };
     if (!WriteAll(fd, bytes)) return fail(errno);
     TakeOwner(fd, owner);
+    if (exists && S_ISREG(old.st_mode) && !CopyExtendedAttributes(target, fd)) {
+        // An access list or attribute the new file cannot take: the file
+        // is written in place, so it keeps them all.
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return WriteInPlace(target, bytes);
+    }
     if (::fsync(fd) != 0) return fail(errno);
     if (::close(fd) != 0) {
         const int err = errno;
@@ -289,6 +380,12 @@ std::string WriteWholeFile(const fs::path& target, const std::string& bytes, con
 
 namespace {
 
+// The lock file holds the holder's process id, padded to a fixed width so
+// that a holder never has to cut the file, then one line for each pending
+// file a copy that found the lock busy recorded after it.
+constexpr off_t HolderWidth = 11;
+constexpr off_t MostRecords = 64 * 1024;
+
 // The process id a holder wrote into the lock file, or 0. At most nine
 // digits are read (process ids are far smaller), so the number fits even a
 // 32-bit unsigned long.
@@ -301,41 +398,117 @@ unsigned long ReadHolder(int fd) {
     return id;
 }
 
+std::vector<unsigned long> ReadRecords(int fd) {
+    std::string text(static_cast<std::size_t>(MostRecords), '\0');
+    ssize_t n;
+    do
+        n = ::pread(fd, text.data(), text.size(), HolderWidth);
+    while (n < 0 && errno == EINTR);
+    text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    std::vector<unsigned long> ids;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) break; // a record still being written
+        const std::string_view line(text.data() + at, end - at);
+        at = end + 1;
+        if (line.empty() || line.size() > 9 || line.find_first_not_of("0123456789") != line.npos)
+            continue;
+        const unsigned long id = std::stoul(std::string(line));
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    }
+    return ids;
+}
+
+// Why an open lock file is no file to lock, or "" when it is one.
+std::string LockFileRefusal(const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return "it is a folder";
+    if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+    if (st.st_nlink != 1) return "it has more than one name (a hard link)";
+    return {};
+}
+
+std::string OpenRefusal(int err) {
+    if (err == ELOOP) return "it is a link";
+    if (err == EISDIR) return "it is a folder";
+    return "it could not be opened (" + ErrnoText(err) + ")";
+}
+
 } // namespace
 
 TSettingsLock::TSettingsLock(const fs::path& lockFile, const fs::path& settingsFile,
                              std::chrono::milliseconds wait) {
-    // A lock file another user made (or root) may be open to reading only:
-    // a lock is had all the same.
-    bool ownFile = true, writable = true;
-    fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd_ < 0) {
-        writable = false;
-        fd_ = ::open(lockFile.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // Never through a link, never a terminal, never waiting on a pipe.
+    constexpr int Safe = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    bool created = false, ownFile = true;
+    for (int attempt = 0; attempt < 3 && fd_ < 0 && refusal_.empty(); ++attempt) {
+        fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_EXCL | Safe, 0644);
+        if (fd_ >= 0) {
+            created = true;
+            break;
+        }
+        // The lock file is there, or the folder takes no new file: open
+        // what is there, to write when the folder and the file allow.
+        const bool there = errno == EEXIST;
+        fd_ = ::open(lockFile.c_str(), O_RDWR | Safe);
+        if (fd_ < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+            fd_ = ::open(lockFile.c_str(), O_RDONLY | Safe);
+        if (fd_ >= 0) break;
+        const int err = errno;
+        if (err == ENOENT && there) continue; // removed meanwhile: make it again
+        if (err == ENOENT) {
+            // No lock file, and a folder that takes none: only the settings
+            // file itself can be locked (a writable file in a folder that is
+            // not), and every copy there finds the same one.
+            ownFile = false;
+            fd_ = ::open(settingsFile.c_str(), O_RDONLY | Safe);
+            if (fd_ < 0) return; // nothing there to save into either
+            break;
+        }
+        refusal_ = OpenRefusal(err);
     }
     if (fd_ < 0) {
-        ownFile = false;
-        fd_ = ::open(settingsFile.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (refusal_.empty()) refusal_ = "it could not be made";
+        state_ = TLockState::Refused;
+        return;
     }
-    if (fd_ < 0) return;
-    if (ownFile && ::geteuid() == 0) {
-        // Root's run leaves the lock file to whoever owns the settings file.
-        TFileOwner owner = OwnerFor(settingsFile, {});
-        owner.Mode.reset();
-        TakeOwner(fd_, owner);
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0)
+        refusal_ = "it could not be looked at (" + ErrnoText(errno) + ")";
+    else if (ownFile)
+        refusal_ = LockFileRefusal(st);
+    if (!refusal_.empty()) {
+        ::close(fd_);
+        fd_ = -1;
+        state_ = TLockState::Refused;
+        return;
+    }
+    if (ownFile && st.st_uid == ::geteuid()) {
+        const int flags = ::fcntl(fd_, F_GETFL);
+        writable_ = flags >= 0 && (flags & O_ACCMODE) == O_RDWR;
+        // Readable by every player whatever the umask: it holds a process id
+        // only, and a copy that cannot open it could not lock what the
+        // others lock.
+        const mode_t mode = (st.st_mode & 07777) | 0444;
+        if (writable_ && (created || mode != (st.st_mode & 07777))) [[maybe_unused]]
+            const int widened = ::fchmod(fd_, created ? 0644 : mode);
+        if (created && ::geteuid() == 0) {
+            // Root's run leaves the lock file it made to whoever owns the
+            // settings file.
+            TFileOwner owner = OwnerFor(settingsFile, {});
+            owner.Mode.reset();
+            TakeOwner(fd_, owner);
+        }
     }
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
         if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
             state_ = TLockState::Held;
-            if (ownFile && writable) {
-                const std::string id = std::to_string(CurrentProcessId()) + "\n";
-                // Only a name for messages: a lock file that keeps a longer
-                // tail still locks.
-                if (WriteAllAt(fd_, id.data(), id.size(), 0)) {
-                    [[maybe_unused]] const int cut =
-                        ::ftruncate(fd_, static_cast<off_t>(id.size()));
-                }
+            if (writable_) {
+                // Only a name for messages; the records after it stay.
+                char id[HolderWidth + 1];
+                std::snprintf(id, sizeof id, "%-10lu\n", CurrentProcessId());
+                [[maybe_unused]] const bool named = WriteAllAt(fd_, id, HolderWidth, 0);
             }
             return;
         }
@@ -352,6 +525,34 @@ TSettingsLock::TSettingsLock(const fs::path& lockFile, const fs::path& settingsF
 TSettingsLock::~TSettingsLock() {
     // Closing the file releases the lock.
     if (fd_ >= 0) ::close(fd_);
+}
+
+bool TSettingsLock::RecordPending(unsigned long processId) {
+    struct stat st {};
+    if (!writable_ || ::fstat(fd_, &st) != 0 || st.st_size > HolderWidth + MostRecords)
+        return false;
+    // A holder that wrote a shorter id (an older copy of the game) leaves the
+    // records' place short: blanks fill it, which the holder's id may cross.
+    if (st.st_size < HolderWidth) {
+        const std::string blanks(static_cast<std::size_t>(HolderWidth - st.st_size), ' ');
+        if (!WriteAllAt(fd_, blanks.data(), blanks.size(), st.st_size)) return false;
+    }
+    // Appended in one write, so records of copies writing at once never mix.
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_APPEND) != 0) return false;
+    const std::string line = std::to_string(processId) + "\n";
+    return WriteAll(fd_, line);
+}
+
+std::vector<unsigned long> RecordedPending(const fs::path& lockFile) {
+    const int fd =
+        ::open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return {};
+    struct stat st {};
+    std::vector<unsigned long> ids;
+    if (::fstat(fd, &st) == 0 && LockFileRefusal(st).empty()) ids = ReadRecords(fd);
+    ::close(fd);
+    return ids;
 }
 
 std::string ShownPath(const fs::path& p) {

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <pthread.h>
+#include <thread>
 #include <unistd.h>
 #ifdef __linux__
 #include <sys/prctl.h>
@@ -34,6 +35,11 @@ constexpr std::size_t SignalCount = sizeof WatchedSignals / sizeof WatchedSignal
 struct sigaction previousActions[SignalCount];
 bool handled[SignalCount] = {};
 std::atomic<int> boxesUp{0};
+// The last signal that asked the game to end; it stays asked for even when
+// the game is busy saving (waiting for another copy's lock) and never
+// reads the quit event it was turned into.
+std::atomic<int> endingSignal{0};
+std::atomic<bool> endingTaken{false};
 
 void OnSignal(int signal) {
     const int saved = errno;
@@ -74,6 +80,20 @@ bool SaveBeforeTheEnd(const char* why) {
     std::fprintf(stderr, "Mirelvon: %s%s\n", why, saved ? "; the settings were saved." : ".");
     std::fflush(stderr);
     return saved;
+}
+
+// Ends the game for a signal: the save, when one is still due, then why.
+// Two threads may get here at once (the watcher, and the game's own on its
+// way to a box): one ends the game, the other waits for that.
+[[noreturn]] void EndBySignal(int signal) {
+    if (endingTaken.exchange(true))
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+    endingUnderBox = true;
+    const bool saved = SaveBeforeTheEnd(signal == SIGHUP   ? "ended by SIGHUP"
+                                        : signal == SIGINT ? "ended by SIGINT"
+                                                           : "ended by SIGTERM");
+    std::_Exit(saved ? 0 : 1);
 }
 
 int OnDisplayLost(Display* display) {
@@ -148,16 +168,11 @@ void TSignalWatch::Watch() {
         const ssize_t n = ::read(signalPipe[0], &byte, 1);
         if (n < 0 && errno == EINTR) continue;
         if (n != 1 || byte == StopByte) return;
-        if (boxesUp.load() > 0) {
-            // The box runs its own loop and the game's waits for it: save
-            // here (the session's save runs once, so one already made, or
-            // refused, is not made again), with no more boxes, and end.
-            endingUnderBox = true;
-            const bool saved = SaveBeforeTheEnd(byte == SIGHUP   ? "ended by SIGHUP"
-                                                : byte == SIGINT ? "ended by SIGINT"
-                                                                 : "ended by SIGTERM");
-            std::_Exit(saved ? 0 : 1);
-        }
+        endingSignal = byte;
+        // The box runs its own loop and the game's waits for it: save here
+        // (the session's save runs once, so one already made, or refused, is
+        // not made again), with no more boxes, and end.
+        if (boxesUp.load() > 0) EndBySignal(byte);
         SDL_Event quit{};
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);
@@ -166,6 +181,9 @@ void TSignalWatch::Watch() {
 
 TMessageBoxUp::TMessageBoxUp() {
     ++boxesUp;
+    // A signal came while the game could not see it (a save waiting for the
+    // lock, say): no box may keep the game alive now.
+    if (const int signal = endingSignal.load()) EndBySignal(signal);
 }
 
 TMessageBoxUp::~TMessageBoxUp() {

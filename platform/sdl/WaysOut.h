@@ -37,7 +37,9 @@ using THangupWatch = TSignalWatch;
 
 // Marks a message box as up while it lives: made right before
 // SDL_ShowSimpleMessageBox, gone when it returns. A signal meanwhile saves
-// (when due) and ends the game, box and all.
+// (when due) and ends the game, box and all; so does one that came before
+// it while the game could not heed it (a save waiting for the lock): the
+// box is then never shown.
 class TMessageBoxUp {
   public:
     TMessageBoxUp();

@@ -3,7 +3,8 @@
 # window under Xvfb: SIGTERM, SIGINT and SIGHUP while a message box is up
 # (the box about an unreadable file at start-up, the box about a save that
 # failed at the end) end the game within a second, saving first when a save
-# is still due, and take the box with them; a lost display with stderr on a
+# is still due, and take the box with them; one that comes while the save
+# waits for another copy's lock ends the game when that save is done; a lost display with stderr on a
 # broken pipe still saves and never ends the game through SIGPIPE.
 #
 # Usage: ways-out.sh path/to/mirelvon
@@ -105,6 +106,36 @@ if [ -n "$game_pid" ]; then
   check "SIGTERM at the save-error box: the read-only file is as it was" \
     [ "$(cat "$game_dir/Mirelvon.ini")" = "$(printf '[Basic]\nLastStage=12')" ]
 fi
+
+# --- a signal while the save waits for another copy's lock -------------------------
+# Another copy holds the lock all the save's wait long (10 s): the save keeps
+# the run aside in a pending file and would say so in a box. The signal that
+# came during the wait still ends the game as soon as the save is done, with
+# no box waiting for a click.
+for sig in TERM HUP; do
+  launch_game "lockwait-$sig" "[Basic]
+LastStage=12
+" || { fail "the lock-wait game (SIG$sig) did not start"; continue; }
+  flock "$game_dir/Mirelvon.ini.lock" sleep 30 &
+  locker=$!
+  sleep 0.3
+  last_key Escape
+  sleep 1
+  kill -s "$sig" "$game_pid"
+  wait_exit 14
+  check "SIG$sig while the save waits for the lock: the game ended when the wait did (status $status)" \
+    [ "$status" = 1 ]
+  [ "$status" = timeout ] && kill -KILL "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
+  game_pid=""
+  check "SIG$sig while the save waits for the lock: the run was kept in a pending file" \
+    eval 'ls "$game_dir"/Mirelvon.ini.*.pending >/dev/null 2>&1'
+  check "SIG$sig while the save waits for the lock: it said why it ended" \
+    grep -q "ended by SIG$sig" "$game_dir/stderr"
+  sleep 0.3
+  check "SIG$sig while the save waits for the lock: no box stayed" eval '! shown'
+  kill "$locker" 2>/dev/null
+  wait "$locker" 2>/dev/null
+done
 
 # --- the display lost, stderr a broken pipe ----------------------------------------
 # The reader of stderr's pipe opens it and goes away at once: the game's
