@@ -1,5 +1,5 @@
-// localStorage through the page's script (page.js). The text is kept as one
-// character per byte, so any bytes come back exactly as they went in.
+// localStorage through the page's script (page.js), which turns the stored
+// text into the file's bytes and back: here are only bytes.
 #include "platform/web/PageStore.h"
 
 #include <emscripten.h>
@@ -15,25 +15,20 @@ namespace {
 // 0: read (the bytes are in a malloc'd block at *data, *length long; no
 // block for a missing file); 1: the page has no storage.
 EM_JS(int, js_storage_read, (char** data, int* length), {
-    const text = Module.page.storageRead();
+    const bytes = Module.page.storageRead();
     HEAP32[data >> 2] = 0;
     HEAP32[length >> 2] = 0;
-    if (text === null) return 1;
-    if (text === undefined) return 0;
-    const p = _malloc(text.length + 1);
-    for (let i = 0; i < text.length; i++)
-        HEAPU8[p + i] = text.charCodeAt(i) & 255;
+    if (bytes === null) return 1;
+    if (bytes === undefined) return 0;
+    const p = _malloc(bytes.length + 1);
+    HEAPU8.set(bytes, p);
     HEAP32[data >> 2] = p;
-    HEAP32[length >> 2] = text.length;
+    HEAP32[length >> 2] = bytes.length;
     return 0;
 });
 // 0: kept; 1: the page has no storage; 2: the storage is full.
 EM_JS(int, js_storage_write, (const char* data, int length), {
-    let text = "";
-    for (let i = 0; i < length; i += 8192)
-        text += String.fromCharCode.apply(
-            null, HEAPU8.subarray(data + i, data + Math.min(i + 8192, length)));
-    return Module.page.storageWrite(text);
+    return Module.page.storageWrite(HEAPU8.subarray(data, data + length));
 });
 // clang-format on
 

@@ -62,6 +62,36 @@
     canvas.style.height = (picture[1] * factor) / dpr + "px";
   }
 
+  // --- the settings file in localStorage ---------------------------------
+  // The page keeps the file's bytes as text, one character per byte, so any
+  // bytes (the desktop's, Shift-JIS names and all) come back as they went in.
+  // A text with a character above U+00FF was put there some other way (by
+  // hand, by another tool): its bytes are its UTF-8. A save writes such a
+  // text back as UTF-8 as long as the new bytes are UTF-8 with a character
+  // above U+00FF, else one character per byte: the next read gives the same
+  // bytes either way.
+  const aboveLatin1 = /[^\u0000-\u00ff]/;
+  let storedAsUtf8 = false; // how the text read last was kept (a save reads right before it writes)
+  function latin1Bytes(text) {
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < bytes.length; i++) bytes[i] = text.charCodeAt(i);
+    return bytes;
+  }
+  function storedText(bytes) {
+    if (storedAsUtf8) {
+      try {
+        const text = new TextDecoder("utf-8", { fatal: true, ignoreBOM: true }).decode(bytes);
+        if (aboveLatin1.test(text)) return text;
+      } catch (e) {
+        // not UTF-8 (any more): one character per byte
+      }
+    }
+    let text = "";
+    for (let i = 0; i < bytes.length; i += 8192)
+      text += String.fromCharCode.apply(null, bytes.subarray(i, Math.min(i + 8192, bytes.length)));
+    return text;
+  }
+
   // --- what the game asks of the page (platform/web/*.cpp) ----------------
   const page = {
     showError: (text) => say(text, false),
@@ -136,19 +166,26 @@
       }
       return out;
     },
-    // The file as one character per byte; undefined when there is none,
-    // null when the page has no storage.
+    // The file's bytes (a Uint8Array); undefined when there is none, null
+    // when the page has no storage.
     storageRead() {
+      let text;
       try {
-        const text = window.localStorage.getItem(KEY);
-        return text === null ? undefined : text;
+        text = window.localStorage.getItem(KEY);
       } catch (e) {
         return null;
       }
+      if (text === null) {
+        storedAsUtf8 = false;
+        return undefined;
+      }
+      storedAsUtf8 = aboveLatin1.test(text);
+      return storedAsUtf8 ? new TextEncoder().encode(text) : latin1Bytes(text);
     },
-    storageWrite(text) {
+    // 0: kept; 1: the page has no storage; 2: the storage is full.
+    storageWrite(bytes) {
       try {
-        window.localStorage.setItem(KEY, text);
+        window.localStorage.setItem(KEY, storedText(bytes));
         return 0;
       } catch (e) {
         return e && (e.name === "QuotaExceededError" || e.code === 22) ? 2 : 1;
@@ -271,12 +308,10 @@
   // --- the file to carry between the browser and the desktop --------------
   document.getElementById("download").addEventListener("click", () => {
     if (game) game._mirelvon_save();
-    const text = page.storageRead();
-    if (text === null) return say("This browser keeps no storage for this page: there is no file to download.");
-    const bytes = new Uint8Array((text || "").length);
-    for (let i = 0; i < bytes.length; i++) bytes[i] = text.charCodeAt(i) & 255;
+    const bytes = page.storageRead();
+    if (bytes === null) return say("This browser keeps no storage for this page: there is no file to download.");
     const a = document.createElement("a");
-    a.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+    a.href = URL.createObjectURL(new Blob([bytes || new Uint8Array(0)], { type: "application/octet-stream" }));
     a.download = KEY;
     document.body.appendChild(a);
     a.click();

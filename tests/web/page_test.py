@@ -71,9 +71,12 @@ class Game:
     def __init__(self, tab, server, laid, extra=""):
         self.tab, self.clock = tab, 1000
         self.tab.send("Page.bringToFront")
-        # The settings file is laid into the page's storage before the game starts.
+        # The settings file is laid into the page's storage before the game
+        # starts: bytes one character per byte, as the page keeps them, or
+        # the stored text itself.
         tab.go(server.url + "no-such-page")
-        tab.js("localStorage.setItem('Mirelvon.ini', %s)" % browser.json.dumps(laid.decode("latin-1")))
+        text = laid if isinstance(laid, str) else laid.decode("latin-1")
+        tab.js("localStorage.setItem('Mirelvon.ini', %s)" % browser.json.dumps(text))
         self.url = server.url + "index.html?seed=38&clock=1000" + extra
         tab.go(self.url)
         tab.wait_for("window.mirelvonFirstFrameMs !== undefined")
@@ -152,6 +155,20 @@ def entries(ini):
     return out
 
 
+def download(b, tab):
+    """The file the page's Download button gives."""
+    b.send("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": b.downloads})
+    path = os.path.join(b.downloads, "Mirelvon.ini")
+    if os.path.exists(path):
+        os.remove(path)
+    tab.js("document.getElementById('download').click()")
+    for _ in range(100):
+        if os.path.exists(path):
+            break
+        time.sleep(0.05)
+    return open(path, "rb").read() if os.path.exists(path) else b""
+
+
 def red_box(picture):
     w, h, rgb = picture
     xs, ys = [], []
@@ -228,14 +245,7 @@ def run_of_one(b, server):
     title = g.shot("11-title-new-entry")
     check("the end of a run saves the desktop's bytes at once", g.stored() == saved("last"))
     # The download: the very file the desktop game writes.
-    b.send("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": b.downloads})
-    g.tab.js("document.getElementById('download').click()")
-    path = os.path.join(b.downloads, "Mirelvon.ini")
-    for _ in range(100):
-        if os.path.exists(path):
-            break
-        time.sleep(0.05)
-    got = open(path, "rb").read() if os.path.exists(path) else b""
+    got = download(b, g.tab)
     check("the download is Mirelvon.ini with the desktop's bytes", got == saved("last"),
           "%d bytes, desktop %d" % (len(got), len(saved("last"))))
     # A reload keeps the ranking.
@@ -421,6 +431,45 @@ def carrying_files(b, server):
     g.tab.close()
 
 
+def lines_kept_as_stored(b, server):
+    """Lines the game does not own come through a save as the page keeps
+    them: the desktop's bytes one character per byte, every value of them,
+    and a text above U+00FF (typed into the storage by hand) as UTF-8; the
+    download gives the bytes the game sees."""
+    note = "[Other]\r\nnote=\u20ac\u4e2d\r\n"
+    for name, text, form in (
+            ("every byte value 0-255", (b"[Other]\r\nbytes=" + bytes(range(256)) + b"\r\n" + laid("run"))
+             .decode("latin-1"), "latin-1"),
+            ("note=\u20ac\u4e2d, above U+00FF", note + laid("run").decode("latin-1"), "utf-8")):
+        g = Game(b.tab(), server, text)
+        g.key("Down", "Escape")  # another stage, saved on the title
+        g.tab.js("mirelvonTest.setClock(1000)")
+        stored = g.tab.js("localStorage.getItem('Mirelvon.ini')")
+        foreign = text[:text.index("[Head]")]
+        check("a save keeps a line the game does not own: " + name,
+              stored != text and foreign in stored, repr(stored[:300]))
+        got = download(b, g.tab)
+        check("the download gives the game's bytes: " + name,
+              got == stored.encode(form) and foreign.encode(form) in got, repr(got[:300]))
+        g.tab.close()
+    # A file loaded over a store read as UTF-8: kept as UTF-8 only while its
+    # bytes are UTF-8 that needs it, else one character per byte, so the
+    # next read gives the same bytes.
+    g = Game(b.tab(), server, note)
+    for name, line, form in (("Shift-JIS bytes", b"note=\x83\x7e\x92\x86\r\n", "latin-1"),
+                             ("UTF-8 below U+0100", b"note=caf\xc3\xa9\r\n", "latin-1"),
+                             ("UTF-8 above U+00FF", note[9:].encode("utf-8"), "utf-8")):
+        g.tab.js("localStorage.setItem('Mirelvon.ini', %s)" % browser.json.dumps(note))
+        path, file = os.path.join(OUT, "foreign-line.ini"), b"[Other]\r\n" + line + saved("last")
+        with open(path, "wb") as f:
+            f.write(file)
+        load_file(g.tab, path)
+        stored = g.tab.js("localStorage.getItem('Mirelvon.ini')")
+        check("a file loaded over a UTF-8 store keeps its bytes: " + name, stored == file.decode(form),
+              "%r; %s" % (stored[:40], messages(g.tab)))
+    g.tab.close()
+
+
 def keys_and_scale(b, server):
     g = Game(b.tab(), server, laid("run"))
     cancelled = g.tab.js("!window.dispatchEvent(new KeyboardEvent('keydown', {key: 'ArrowDown', "
@@ -519,7 +568,7 @@ def main():
     start = time.time()
     try:
         for test in (run_of_thirty, run_of_one, touch_keys, two_tabs, hidden_tab, controller,
-                     carrying_files,
+                     carrying_files, lines_kept_as_stored,
                      keys_and_scale, without_storage, failed_load):
             # ONLY=name,name runs some of the tests.
             if os.environ.get("ONLY") and test.__name__ not in os.environ["ONLY"].split(","):
