@@ -1,16 +1,22 @@
-// The settings file on Windows: wide paths end to end, CreateFileW,
-// MoveFileExW, LockFileEx and FormatMessageW's words.
+// The settings file on Windows: wide paths end to end, CreateFileW (never
+// through a link where the name is not ours to trust), ReplaceFileW and
+// MoveFileExW, LockFileEx, the files' owners and FormatMessageW's words.
 #ifdef _WIN32
 
 #include "platform/disk/SettingsDisk.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
+
+#include <aclapi.h>
 
 namespace mirelvon {
 
@@ -62,53 +68,166 @@ bool WriteAll(HANDLE h, const std::string& bytes) {
     return true;
 }
 
-// The whole new content over the old, then cut to its length: a shorter file
-// never keeps a tail of the old one. A longer file is first made long enough
-// (which takes the room on the disk), so a full disk leaves the old bytes as
-// they were.
-std::string WriteInPlace(const fs::path& target, const std::string& bytes) {
-    HANDLE h = CreateFileW(target.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return LastErrorText();
-    std::string why;
-    LARGE_INTEGER oldSize{}, newSize{}, start{};
-    newSize.QuadPart = static_cast<LONGLONG>(bytes.size());
-    if (GetFileType(h) != FILE_TYPE_DISK) {
-        why = "it is not a regular file";
-    } else if (!GetFileSizeEx(h, &oldSize)) {
-        why = LastErrorText();
-    } else if (newSize.QuadPart > oldSize.QuadPart &&
-               (!SetFilePointerEx(h, newSize, nullptr, FILE_BEGIN) || !SetEndOfFile(h))) {
-        why = LastErrorText() + "; the file was left as it was";
-        // Back to the old length, should the system have taken part of it.
-        SetFilePointerEx(h, oldSize, nullptr, FILE_BEGIN);
-        SetEndOfFile(h);
-    } else if (!SetFilePointerEx(h, start, nullptr, FILE_BEGIN) || !WriteAll(h, bytes) ||
-               !SetEndOfFile(h) || !FlushFileBuffers(h)) {
-        why = LastErrorText();
-    }
-    CloseHandle(h);
-    return why;
+OVERLAPPED At(std::uint64_t offset) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return at;
 }
 
-} // namespace
-
-TFileBytes ReadWholeFile(const fs::path& file) {
-    TFileBytes out;
-    HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        const DWORD err = GetLastError();
-        // No file, or no folder on the way: nothing to read.
-        if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return out;
-        out.State = TReadState::Failed;
-        const DWORD attributes = GetFileAttributesW(file.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-            out.Error = "it is a folder";
-        else
-            out.Error = SystemErrorText(err);
-        return out;
+// Writes all of `size` bytes at `offset`, whatever the file's position.
+bool WriteAllAt(HANDLE h, const char* bytes, std::size_t size, std::uint64_t offset) {
+    std::size_t done = 0;
+    while (done < size) {
+        OVERLAPPED at = At(offset + done);
+        DWORD wrote = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 20));
+        if (!WriteFile(h, bytes + done, chunk, &wrote, &at) || wrote == 0) return false;
+        done += wrote;
     }
+    return true;
+}
+
+// Reads at most `size` bytes at `offset`: how many came (0 at the end).
+std::size_t ReadAt(HANDLE h, char* bytes, DWORD size, std::uint64_t offset) {
+    OVERLAPPED at = At(offset);
+    DWORD got = 0;
+    return ReadFile(h, bytes, size, &got, &at) ? got : 0;
+}
+
+bool NotThere(DWORD err) {
+    return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
+}
+
+bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// A file opened as what the name itself is, never as what a link there
+// leads to.
+struct TOpenFile {
+    HANDLE Handle = INVALID_HANDLE_VALUE;
+    DWORD Error = ERROR_SUCCESS; // why it could not be opened
+    std::string Refusal;         // why it is no plain file: a link, a folder, a device
+    BY_HANDLE_FILE_INFORMATION Info{};
+    bool Open() const { return Handle != INVALID_HANDLE_VALUE; }
+};
+
+// Opens `p` without following a symbolic link or a junction at that name:
+// such a name is refused ("it is a link"), as is a folder or no file on a
+// disk; the handle is then closed. A reparse point that only keeps a file's
+// own data elsewhere (a cloud drive's file, a deduplicated one) is no link:
+// it is opened again as that file, and kept only when it is the same file.
+TOpenFile OpenItself(const fs::path& p, DWORD access, DWORD disposition = OPEN_EXISTING) {
+    TOpenFile f;
+    access |= FILE_READ_ATTRIBUTES;
+    // Backup semantics only let a folder be opened, to be recognised.
+    const DWORD flags =
+        FILE_ATTRIBUTE_NORMAL | (disposition == OPEN_EXISTING ? FILE_FLAG_BACKUP_SEMANTICS : 0);
+    f.Handle = CreateFileW(p.c_str(), access, ShareAll, nullptr, disposition,
+                           flags | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (!f.Open()) {
+        f.Error = GetLastError();
+        return f;
+    }
+    if (!GetFileInformationByHandle(f.Handle, &f.Info)) {
+        f.Refusal = "it could not be looked at (" + LastErrorText() + ")";
+    } else if (f.Info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        FILE_ATTRIBUTE_TAG_INFO tag{};
+        const bool dataOnly =
+            GetFileInformationByHandleEx(f.Handle, FileAttributeTagInfo, &tag, sizeof tag) &&
+            tag.ReparseTag != 0 && !IsReparseTagNameSurrogate(tag.ReparseTag);
+        HANDLE again = dataOnly ? CreateFileW(p.c_str(), access, ShareAll, nullptr, OPEN_EXISTING,
+                                              flags, nullptr)
+                                : INVALID_HANDLE_VALUE;
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (again != INVALID_HANDLE_VALUE && GetFileInformationByHandle(again, &info) &&
+            SameFile(info, f.Info)) {
+            CloseHandle(f.Handle);
+            f.Handle = again;
+            f.Info = info;
+        } else {
+            if (again != INVALID_HANDLE_VALUE) CloseHandle(again);
+            f.Refusal = "it is a link";
+        }
+    }
+    if (f.Refusal.empty()) {
+        if (f.Info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            f.Refusal = "it is a folder";
+        else if (GetFileType(f.Handle) != FILE_TYPE_DISK)
+            f.Refusal = "it is not a regular file";
+    }
+    if (!f.Refusal.empty()) {
+        CloseHandle(f.Handle);
+        f.Handle = INVALID_HANDLE_VALUE;
+    }
+    return f;
+}
+
+// A security identifier, copied out of the buffer it came in.
+using TSid = std::vector<BYTE>;
+
+TSid SidBytes(PSID sid) {
+    if (!sid || !IsValidSid(sid)) return {};
+    const auto* bytes = static_cast<const BYTE*>(sid);
+    return TSid(bytes, bytes + GetLengthSid(sid));
+}
+
+// The file's owner; none where the file system keeps no owners (FAT) or
+// the handle may not read it.
+TSid OwnerOf(HANDLE h) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (GetSecurityInfo(h, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                        nullptr, &sd) != ERROR_SUCCESS)
+        return {};
+    TSid sid = SidBytes(owner);
+    LocalFree(sd);
+    return sid;
+}
+
+// The owners a file of the user running the game may have: the user, the
+// owner the system gives this run's new files (the Administrators group for
+// an elevated run) and, for an administrator's run elevated or not, that
+// group.
+std::vector<TSid> OwnSids() {
+    std::vector<TSid> sids;
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return sids;
+    auto query = [&](TOKEN_INFORMATION_CLASS what) {
+        DWORD size = 0;
+        GetTokenInformation(token, what, nullptr, 0, &size);
+        std::vector<BYTE> buffer(size);
+        if (size == 0 || !GetTokenInformation(token, what, buffer.data(), size, &size))
+            buffer.clear();
+        return buffer;
+    };
+    if (const auto user = query(TokenUser); !user.empty())
+        sids.push_back(SidBytes(reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid));
+    if (const auto owner = query(TokenOwner); !owner.empty())
+        sids.push_back(SidBytes(reinterpret_cast<const TOKEN_OWNER*>(owner.data())->Owner));
+    if (const auto groups = query(TokenGroups); !groups.empty()) {
+        const auto* list = reinterpret_cast<const TOKEN_GROUPS*>(groups.data());
+        for (DWORD i = 0; i < list->GroupCount; ++i)
+            if (IsWellKnownSid(list->Groups[i].Sid, WinBuiltinAdministratorsSid))
+                sids.push_back(SidBytes(list->Groups[i].Sid));
+    }
+    CloseHandle(token);
+    return sids;
+}
+
+enum class TOwner { Unknown, ThisUser, Other };
+
+TOwner OwnerKind(const TSid& owner) {
+    if (owner.empty()) return TOwner::Unknown;
+    const std::vector<TSid> own = OwnSids();
+    return std::find(own.begin(), own.end(), owner) != own.end() ? TOwner::ThisUser : TOwner::Other;
+}
+
+// Reads an open file whole when it is a file on a disk of at most
+// MaxSettingsFileSize bytes.
+void ReadOpenFile(HANDLE h, TFileBytes& out) {
     out.State = TReadState::Failed;
     LARGE_INTEGER size{};
     if (GetFileType(h) != FILE_TYPE_DISK) {
@@ -145,9 +264,104 @@ TFileBytes ReadWholeFile(const fs::path& file) {
         else if (out.Error.empty())
             out.Error = "it is larger than 64 MiB";
     }
-    CloseHandle(h);
     if (out.State != TReadState::Read) out.Bytes = std::string();
+}
+
+// The whole new content over the old, then cut to its length: a shorter file
+// never keeps a tail of the old one. A longer file is first made long enough
+// (which takes the room on the disk), so a full disk leaves the old bytes as
+// they were. A link planted at the name is not written through.
+std::string WriteInPlace(const fs::path& target, const std::string& bytes) {
+    const TOpenFile f = OpenItself(target, GENERIC_WRITE);
+    if (!f.Refusal.empty()) return f.Refusal;
+    if (!f.Open()) return SystemErrorText(f.Error);
+    HANDLE h = f.Handle;
+    std::string why;
+    LARGE_INTEGER oldSize{}, newSize{}, start{};
+    newSize.QuadPart = static_cast<LONGLONG>(bytes.size());
+    if (!GetFileSizeEx(h, &oldSize)) {
+        why = LastErrorText();
+    } else if (newSize.QuadPart > oldSize.QuadPart &&
+               (!SetFilePointerEx(h, newSize, nullptr, FILE_BEGIN) || !SetEndOfFile(h))) {
+        why = LastErrorText() + "; the file was left as it was";
+        // Back to the old length, should the system have taken part of it.
+        SetFilePointerEx(h, oldSize, nullptr, FILE_BEGIN);
+        SetEndOfFile(h);
+    } else if (!SetFilePointerEx(h, start, nullptr, FILE_BEGIN) || !WriteAll(h, bytes) ||
+               !SetEndOfFile(h) || !FlushFileBuffers(h)) {
+        why = LastErrorText();
+    }
+    CloseHandle(h);
+    return why;
+}
+
+} // namespace
+
+TFileBytes ReadWholeFile(const fs::path& file) {
+    TFileBytes out;
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD err = GetLastError();
+        // No file, or no folder on the way: nothing to read.
+        if (NotThere(err)) return out;
+        out.State = TReadState::Failed;
+        const DWORD attributes = GetFileAttributesW(file.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            out.Error = "it is a folder";
+        else
+            out.Error = SystemErrorText(err);
+        return out;
+    }
+    ReadOpenFile(h, out);
+    CloseHandle(h);
     return out;
+}
+
+// Windows keeps an owner for every file on NTFS; on a file system without
+// owners (FAT, many shared drives) anyone may write anything, and a pending
+// file is taken as a file of the player's.
+TKeptFile ReadKeptFile(const fs::path& kept, const fs::path& settingsFile) {
+    TKeptFile out;
+    const TOpenFile f = OpenItself(kept, GENERIC_READ);
+    if (!f.Refusal.empty()) {
+        out.Refusal = f.Refusal;
+        return out;
+    }
+    if (!f.Open()) {
+        if (!NotThere(f.Error)) out.File = {TReadState::Failed, {}, SystemErrorText(f.Error)};
+        return out;
+    }
+    const TSid owner = OwnerOf(f.Handle);
+    bool accepted = OwnerKind(owner) != TOwner::Other;
+    if (!accepted) {
+        // The settings file's owner: through its link, which the game chose.
+        HANDLE s = CreateFileW(settingsFile.c_str(), READ_CONTROL, ShareAll, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (s != INVALID_HANDLE_VALUE) {
+            accepted = OwnerOf(s) == owner;
+            CloseHandle(s);
+        }
+    }
+    if (!accepted) {
+        out.Refusal = "it belongs to another user";
+    } else {
+        out.Volume = f.Info.dwVolumeSerialNumber;
+        out.Index =
+            (static_cast<std::uint64_t>(f.Info.nFileIndexHigh) << 32) | f.Info.nFileIndexLow;
+        ReadOpenFile(f.Handle, out.File);
+    }
+    CloseHandle(f.Handle);
+    return out;
+}
+
+std::int64_t ChangeTime(const fs::path& p) {
+    // The name's own times: a link's, not its target's.
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(p.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+        data.ftLastWriteTime.dwLowDateTime);
 }
 
 bool IsReadOnlyFile(const fs::path& file) {
@@ -182,10 +396,13 @@ bool ProcessIsRunning(unsigned long processId) {
 }
 
 // The owner and the rights of a new file come from its folder on Windows;
-// `like` matters on POSIX systems only.
+// `like` matters on POSIX systems only. A file that is there is replaced by
+// ReplaceFileW, which gives the new file the old one's access control list,
+// attributes and streams (a rename would leave it the folder's).
 std::string WriteWholeFile(const fs::path& target, const std::string& bytes, const fs::path&) {
     static unsigned long counter = 0;
-    const bool exists = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const DWORD old = GetFileAttributesW(target.c_str());
+    const bool exists = old != INVALID_FILE_ATTRIBUTES;
     fs::path tmp;
     HANDLE h = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
@@ -210,6 +427,14 @@ std::string WriteWholeFile(const fs::path& target, const std::string& bytes, con
         DeleteFileW(tmp.c_str());
         return why;
     }
+    // A plain file only: a link in the target's place (a name someone
+    // planted) lends nothing and is replaced, never followed.
+    if (exists && !(old & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) &&
+        ReplaceFileW(target.c_str(), tmp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                     nullptr))
+        return {};
+    // Where the file system cannot replace (or the old file went meanwhile),
+    // a rename: the old file's rights are lost, its content is not.
     if (!MoveFileExW(tmp.c_str(), target.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD err = GetLastError();
@@ -231,44 +456,104 @@ OVERLAPPED LockedByte() {
     return at;
 }
 
-// The process id a holder wrote into the lock file, or 0.
+// The lock file holds the holder's process id, padded to a fixed width so
+// that a holder never has to cut the file, then one line for each pending
+// file a copy that found the lock busy recorded after it.
+constexpr std::uint64_t HolderWidth = 11;
+constexpr DWORD MostRecords = 64 * 1024;
+
+// The process id a holder wrote into the lock file, or 0. At most nine
+// digits are read (process ids are far smaller).
 unsigned long ReadHolder(HANDLE h) {
     char text[24] = {};
-    DWORD got = 0;
-    OVERLAPPED at{};
-    if (!ReadFile(h, text, sizeof text - 1, &got, &at)) return 0;
+    const std::size_t got = ReadAt(h, text, sizeof text - 1, 0);
     unsigned long id = 0;
-    for (DWORD i = 0; i < got && text[i] >= '0' && text[i] <= '9' && id < 100000000ul; ++i)
+    for (std::size_t i = 0; i < got && text[i] >= '0' && text[i] <= '9' && id < 100000000ul; ++i)
         id = id * 10 + static_cast<unsigned long>(text[i] - '0');
     return id;
 }
 
+std::vector<unsigned long> ReadRecords(HANDLE h) {
+    std::string text(MostRecords, '\0');
+    text.resize(ReadAt(h, text.data(), MostRecords, HolderWidth));
+    std::vector<unsigned long> ids;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) break; // a record still being written
+        const std::string_view line(text.data() + at, end - at);
+        at = end + 1;
+        if (line.empty() || line.size() > 9 || line.find_first_not_of("0123456789") != line.npos)
+            continue;
+        const unsigned long id = std::stoul(std::string(line));
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    }
+    return ids;
+}
+
 } // namespace
 
+// Windows has no umask: a new lock file takes the rights its folder hands
+// down, as the settings file beside it did. Nor can a player give a file
+// away: the lock file stays its maker's. It is written (the holder's id, the
+// records) only when this run's user owns it and the system let it be
+// opened for writing; a lock file of another owner, or one its rights or its
+// read-only mark keep from being written, is locked through a read-only
+// handle, which locks the same file.
 TSettingsLock::TSettingsLock(const fs::path& lockFile, const fs::path& settingsFile,
                              std::chrono::milliseconds wait) {
-    bool ownFile = true;
-    HANDLE h = CreateFileW(lockFile.c_str(), GENERIC_READ | GENERIC_WRITE, ShareAll, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        ownFile = false;
-        h = CreateFileW(settingsFile.c_str(), GENERIC_READ | GENERIC_WRITE, ShareAll, nullptr,
-                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool ownFile = true, readWrite = true;
+    TOpenFile f;
+    for (int attempt = 0; attempt < 3 && !f.Open() && f.Refusal.empty(); ++attempt) {
+        f = OpenItself(lockFile, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
+        if (f.Open()) break;
+        const bool there = f.Error == ERROR_FILE_EXISTS || f.Error == ERROR_ALREADY_EXISTS;
+        // The lock file is there, or the folder takes no new file: open what
+        // is there, to write when the system allows.
+        f = OpenItself(lockFile, GENERIC_READ | GENERIC_WRITE);
+        readWrite = true;
+        if (!f.Open() && f.Refusal.empty() && f.Error == ERROR_ACCESS_DENIED) {
+            f = OpenItself(lockFile, GENERIC_READ);
+            readWrite = false;
+        }
+        if (f.Open() || !f.Refusal.empty()) break;
+        if (NotThere(f.Error) && there) continue; // removed meanwhile: make it again
+        if (NotThere(f.Error)) {
+            // No lock file, and a folder that takes none: only the settings
+            // file itself can be locked (a writable file in a folder that is
+            // not), and every copy there finds the same one.
+            ownFile = false;
+            f.Handle = CreateFileW(settingsFile.c_str(), GENERIC_READ, ShareAll, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (!f.Open()) return; // nothing there to save into either
+            break;
+        }
+        f.Refusal = "it could not be opened (" + SystemErrorText(f.Error) + ")";
     }
-    if (h == INVALID_HANDLE_VALUE) return;
+    if (!f.Open()) {
+        refusal_ = f.Refusal.empty() ? "it could not be made" : f.Refusal;
+        state_ = TLockState::Refused;
+        return;
+    }
+    if (ownFile && f.Info.nNumberOfLinks != 1) {
+        CloseHandle(f.Handle);
+        refusal_ = "it has more than one name (a hard link)";
+        state_ = TLockState::Refused;
+        return;
+    }
+    HANDLE h = f.Handle;
     handle_ = h;
+    writable_ = ownFile && readWrite && OwnerKind(OwnerOf(h)) != TOwner::Other;
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
         OVERLAPPED at = LockedByte();
         if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
             state_ = TLockState::Held;
-            if (ownFile) {
-                const std::string id = std::to_string(CurrentProcessId()) + "\r\n";
-                DWORD wrote = 0;
-                LARGE_INTEGER start{};
-                if (SetFilePointerEx(h, start, nullptr, FILE_BEGIN) &&
-                    WriteFile(h, id.data(), static_cast<DWORD>(id.size()), &wrote, nullptr))
-                    SetEndOfFile(h);
+            if (writable_) {
+                // Only a name for messages; the records after it stay.
+                char id[HolderWidth + 1];
+                std::snprintf(id, sizeof id, "%-10lu\n", CurrentProcessId());
+                [[maybe_unused]] const bool named = WriteAllAt(h, id, HolderWidth, 0);
             }
             return;
         }
@@ -289,6 +574,32 @@ TSettingsLock::~TSettingsLock() {
         UnlockFileEx(handle_, 0, 1, 0, &at);
     }
     CloseHandle(handle_);
+}
+
+bool TSettingsLock::RecordPending(unsigned long processId) {
+    LARGE_INTEGER size{};
+    if (!writable_ || !GetFileSizeEx(handle_, &size) ||
+        static_cast<std::uint64_t>(size.QuadPart) < HolderWidth ||
+        static_cast<std::uint64_t>(size.QuadPart) > HolderWidth + MostRecords)
+        return false;
+    // Written at the end of the file as it is at that moment (both offsets
+    // all ones), in one write, so records of copies writing at once never
+    // mix.
+    const std::string line = std::to_string(processId) + "\n";
+    OVERLAPPED atEnd{};
+    atEnd.Offset = atEnd.OffsetHigh = 0xFFFFFFFF;
+    DWORD wrote = 0;
+    return WriteFile(handle_, line.data(), static_cast<DWORD>(line.size()), &wrote, &atEnd) &&
+           wrote == line.size();
+}
+
+std::vector<unsigned long> RecordedPending(const fs::path& lockFile) {
+    const TOpenFile f = OpenItself(lockFile, GENERIC_READ);
+    if (!f.Open()) return {};
+    std::vector<unsigned long> ids;
+    if (f.Info.nNumberOfLinks == 1) ids = ReadRecords(f.Handle);
+    CloseHandle(f.Handle);
+    return ids;
 }
 
 std::string ErrorCodeText(const std::error_code& ec) {
