@@ -12,7 +12,7 @@ headless Chromium on the loopback:
   /proc) of each browser, and the ratio of the game to its baseline.
 
 Usage: bench/web.py [WEBDIR]   (default build/web/web; build it with
-       cmake --preset web && cmake --build --preset web --target mirelvon)
+       cmake --preset web && cmake --build --preset web --target mirelvon_web)
 """
 import gzip
 import os
