@@ -9,6 +9,8 @@
 # Usage: scripts/package-web.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/deps.sh
+mirelvon_ensure_packages cmake ninja-build emscripten nodejs googletest
 version=$(sed -n 's/^project(Mirelvon VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "no project version in CMakeLists.txt" >&2; exit 1; }
 # emscripten's optimiser runs on node and needs Debian's node modules.
