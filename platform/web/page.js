@@ -346,8 +346,7 @@
   page.openWindow = (width, height) => {
     openWindow(width, height);
     if (game && !quietRestart && lastWriteKept)
-      say("Saved: your ranking and settings are kept in this browser. The game cannot close its page; " +
-          "close the tab when you are done, or press Return to play again.", true);
+      say("Saved: your ranking and settings are kept in this browser. Return plays again.", true);
     quietRestart = false;
     lastWriteKept = false;
   };
