@@ -4,7 +4,8 @@ headless Chromium on the loopback:
 
 - size: the page's files as a server sends them gzipped (gzip -9);
 - the first title frame: from the start of the navigation to the first
-  frame painted, in fresh tabs with the cache off;
+  frame painted, in fresh tabs with the cache off; then offline, from the
+  service worker's cache with the server stopped;
 - CPU: two browsers side by side for the same seconds, one with the game
   on its title against one with an empty page, then the game playing a
   stage against the floor page (bench/web/floor.html: a 540 x 321 canvas
@@ -12,7 +13,7 @@ headless Chromium on the loopback:
   /proc) of each browser, and the ratio of the game to its baseline.
 
 Usage: bench/web.py [WEBDIR]   (default build/web/web; build it with
-       cmake --preset web && cmake --build --preset web --target mirelvon)
+       cmake --preset web && cmake --build --preset web --target mirelvon_web)
 """
 import gzip
 import os
@@ -85,7 +86,8 @@ def ratio(a, b):
 
 
 def main():
-    files = sorted(f for f in os.listdir(web) if not f.startswith("."))
+    files = sorted(os.path.relpath(os.path.join(d, f), web) for d, _, names in os.walk(web)
+                   for f in names if not f.startswith("."))
     raw = sum(os.path.getsize(os.path.join(web, f)) for f in files)
     packed = {f: len(gzip.compress(open(os.path.join(web, f), "rb").read(), 9)) for f in files}
     print("size: %d bytes, %d gzipped (%s)" % (raw, sum(packed.values()),
@@ -109,6 +111,18 @@ def main():
             firsts.append(tab.js("window.mirelvonFirstFrameMs"))
         print("first title frame: median %.0f ms (%s ms), cache off, loopback" %
               (statistics.median(firsts), ", ".join("%.0f" % f for f in firsts)))
+        # Offline: the service worker's cache with the server stopped.
+        gone = browser.Server(web)
+        tab.go(gone.url + "index.html")
+        tab.wait_for("navigator.serviceWorker.controller !== null")
+        gone.close()
+        offline = []
+        for _ in range(5):
+            tab.go(gone.url + "index.html?n=%d" % len(offline))
+            tab.wait_for("window.mirelvonFirstFrameMs !== undefined")
+            offline.append(tab.js("window.mirelvonFirstFrameMs"))
+        print("first title frame offline: median %.0f ms (%s ms), from the service worker's cache" %
+              (statistics.median(offline), ", ".join("%.0f" % f for f in offline)))
 
         pids = [(game.pid, game.profile), (base.pid, base.profile)]
         other = base.tab(floor_server.url + "empty.html")

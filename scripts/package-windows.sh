@@ -16,6 +16,15 @@ if [ "${1:-}" = --test ]; then
   test_installer=1
   shift
 fi
+# The toolchains, the icon's and the installer's tools, and for --test Wine
+# and the window tests' tools, installed as ./play installs its own.
+. scripts/deps.sh
+packages=(cmake ninja-build g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix icoutils nsis)
+if [ $test_installer = 1 ]; then
+  mirelvon_ensure_architectures i386
+  packages+=(wine wine64 wine32:i386 xvfb xdotool x11-apps imagemagick python3)
+fi
+mirelvon_ensure_packages "${packages[@]}"
 version=$(sed -n 's/^project(Mirelvon VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "no project version in CMakeLists.txt" >&2; exit 1; }
 out=build/packages
@@ -47,7 +56,6 @@ for target in "${targets[@]}"; do
   echo "$out/$name.zip ($(stat -c %s "$out/$name.zip") bytes): mirelvon.exe" \
     "$(stat -c %s "$stage/$name/mirelvon.exe") bytes ($(stat -c %s "build/$preset/mirelvon.exe") as built)"
   setup=Mirelvon-$version-setup-$arch.exe
-  command -v makensis >/dev/null || { echo "makensis is missing: apt-get install nsis" >&2; exit 1; }
   makensis -V2 -DVERSION="$version" -DARCH="$arch" -DSTAGE="$stage/$name" \
     -DICON="$PWD/build/$preset/resources/mirelvon.ico" -DOUTFILE="$PWD/$out/$setup" \
     platform/win32/package/installer.nsi

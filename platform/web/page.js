@@ -2,7 +2,8 @@
 // shows the picture at a whole factor, turns the page's events into the
 // game's keys, runs the game's steps on a timer only while the game has work
 // (none on the title, one per tick in a stage, none while the tab is
-// hidden), and keeps the settings file in localStorage.
+// hidden), keeps the settings file in localStorage, and has a service
+// worker keep the page for offline play.
 //
 // Test hooks, as the desktop tests' fixed seed and clock: ?seed=N gives the
 // layouts' seed, ?clock=N starts a clock that moves only through
@@ -35,21 +36,27 @@
   }
 
   // --- the picture ---------------------------------------------------------
-  // The room for the picture in device pixels: the page less the keys and
-  // buttons under it, or the whole screen in fullscreen.
+  // The room for the picture in device pixels: the page less what stands
+  // around it (the heading, the keys, the buttons, above and under it, or on
+  // a touch screen in landscape the column beside it), or the whole screen
+  // in fullscreen.
   function room() {
     const dpr = window.devicePixelRatio || 1;
     if (document.fullscreenElement)
       return [Math.floor(window.innerWidth * dpr), Math.floor(window.innerHeight * dpr)];
-    let below = 0;
-    for (const id of ["touch", "bar", "messages"]) {
-      const e = document.getElementById(id);
-      const style = getComputedStyle(e);
-      if (style.display !== "none")
-        below += e.offsetHeight + parseFloat(style.marginTop) + parseFloat(style.marginBottom);
+    const main = stage.parentElement;
+    const style = getComputedStyle(main);
+    let width = document.documentElement.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    let height = window.innerHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+    const others = Array.from(main.children).filter((e) => e !== stage && getComputedStyle(e).display !== "none");
+    if (besideThePicture()) {
+      let column = 0;
+      for (const e of others) column = Math.max(column, e.getBoundingClientRect().width);
+      width -= column + parseFloat(style.columnGap);
+    } else {
+      for (const e of others) height -= e.getBoundingClientRect().height + parseFloat(style.rowGap);
     }
-    return [Math.floor(document.documentElement.clientWidth * dpr),
-            Math.floor(Math.max(window.innerHeight - below, 0) * dpr)];
+    return [Math.floor(Math.max(width, 0) * dpr), Math.floor(Math.max(height, 0) * dpr)];
   }
   function largest(r) {
     return Math.max(1, Math.floor(Math.min(r[0] / picture[0], r[1] / picture[1])));
@@ -57,7 +64,9 @@
   function layout() {
     const dpr = window.devicePixelRatio || 1;
     const r = room();
-    const factor = document.fullscreenElement ? largest(r) : Math.min(scale, largest(r));
+    // A touch screen has no keys for the size: the picture takes the
+    // largest factor there is room for, growing when the phone is turned.
+    const factor = document.fullscreenElement || touchScreen() ? largest(r) : Math.min(scale, largest(r));
     canvas.style.width = (picture[0] * factor) / dpr + "px";
     canvas.style.height = (picture[1] * factor) / dpr + "px";
   }
@@ -272,8 +281,20 @@
     for (const end of ["pointerup", "pointercancel", "pointerleave"]) b.addEventListener(end, stop);
     b.addEventListener("contextmenu", (e) => e.preventDefault());
   }
-  if (params.get("touch") === "1" || (window.matchMedia && matchMedia("(pointer: coarse)").matches))
-    document.body.classList.add("touch");
+  // The touch keys show where fingers are the pointer (or with ?touch=1).
+  const fingers = window.matchMedia ? matchMedia("(pointer: coarse)") : null;
+  function touchScreen() {
+    return params.get("touch") === "1" || (fingers !== null && fingers.matches);
+  }
+  function besideThePicture() {
+    return touchScreen() && window.innerWidth > window.innerHeight;
+  }
+  function touchChanged() {
+    document.body.classList.toggle("touch", touchScreen());
+    layout();
+  }
+  if (fingers !== null) fingers.addEventListener("change", touchChanged);
+  document.body.classList.toggle("touch", touchScreen());
 
   document.getElementById("fullscreen").addEventListener("click", () => {
     key(0x7a, false, false);
@@ -299,6 +320,7 @@
   // Another tab saved: the title reads the file again.
   window.addEventListener("storage", (e) => {
     if (game && (e.key === KEY || e.key === null)) {
+      restartingQuietly();
       game._mirelvon_storage_changed();
       step();
     }
@@ -328,7 +350,9 @@
       const bytes = new Uint8Array(buffer);
       const p = game._malloc(bytes.length + 1);
       game.HEAPU8.set(bytes, p);
+      restartingQuietly();
       const loaded = game._mirelvon_load_file(p, bytes.length);
+      quietRestart = false;
       if (loaded === 1)
         say(file.name + " was loaded: its settings are taken and its ranking merged with this browser's.", true);
       else if (loaded === 2)
@@ -338,6 +362,40 @@
       canvas.focus();
     }, (err) => say(file.name + " could not be read: " + err.message));
   });
+
+  // --- the note after Esc on the title ------------------------------------
+  // Esc on the title ends the desktop game; a page cannot close, so the game
+  // saves and shows its title again (a new start, which opens its window
+  // anew), and the page says that the ranking was kept. The other new starts
+  // are the page's own doing (a loaded file, another tab's save) and say
+  // nothing; a save that failed has said so itself.
+  let lastWriteKept = false;
+  let quietRestart = false;
+  const storageWrite = page.storageWrite;
+  page.storageWrite = (text) => {
+    const result = storageWrite(text);
+    lastWriteKept = result === 0;
+    return result;
+  };
+  const openWindow = page.openWindow;
+  page.openWindow = (width, height) => {
+    openWindow(width, height);
+    if (game && !quietRestart && lastWriteKept)
+      say("Saved: your ranking and settings are kept in this browser. Return plays again.", true);
+    quietRestart = false;
+    lastWriteKept = false;
+  };
+  function restartingQuietly() {
+    if (game && game._mirelvon_state() === 1) quietRestart = true;
+  }
+
+  // --- offline: the service worker keeps this build's files -------------------
+  // Only where the browser allows one (HTTPS or the loopback), and once the
+  // game runs, so it never slows the first frame.
+  function keepForOffline() {
+    if (!("serviceWorker" in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register("worker.js").catch(() => {}); // online play goes on
+  }
 
   // --- the test hooks --------------------------------------------------------
   window.mirelvonTest = {
@@ -381,6 +439,7 @@
         game = module;
         canvas.focus();
         step();
+        keepForOffline();
       })
       .catch((err) => failed(err && err.message ? err.message : String(err)));
   };

@@ -538,7 +538,8 @@ def without_storage(b, server):
     tab.wait_for("window.mirelvonFirstFrameMs !== undefined")
     tab.key("Escape")  # on the title: the save, then the title again
     tab.js("mirelvonTest.setClock(1000)")
-    check("a full storage is reported on the page", "is full" in messages(tab), messages(tab))
+    check("a full storage is reported on the page, and no save is claimed",
+          "is full" in messages(tab) and "Saved" not in messages(tab), messages(tab))
     check("the title shows again after Esc", tab.js("mirelvonTest.state()") == 1)
     tab.close()
 
@@ -562,6 +563,145 @@ def failed_load(b, server):
         tab.close()
 
 
+def failed_requests(b, tab):
+    """The requests of a tab that failed or were answered with an error, as
+    the browser's network events tell them."""
+    bad = []
+    for e in b.events:
+        if e.get("sessionId") != tab.session:
+            continue
+        if e.get("method") == "Network.responseReceived" and e["params"]["response"]["status"] >= 400:
+            bad.append("%d %s" % (e["params"]["response"]["status"], e["params"]["response"]["url"]))
+        elif e.get("method") == "Network.loadingFailed" and not e["params"].get("canceled"):
+            bad.append("%s %s" % (e["params"]["errorText"], e["params"]["requestId"]))
+    return bad
+
+
+def the_page(b, server):
+    """What a new player reads around the picture, a load without a failed
+    request, the manifest that makes the page installable, the service worker
+    and the note after Esc on the title."""
+    tab = b.tab()
+    tab.send("Network.enable")
+    del b.events[:]
+    tab.go(server.url + "index.html?seed=38&clock=1000")
+    tab.wait_for("window.mirelvonFirstFrameMs !== undefined")
+    text = tab.js("[document.title, document.querySelector('h1').innerText,"
+                  " document.getElementById('how').innerText, document.getElementById('keys').innerText]")
+    check("the page is titled and headed Mirelvon", text[0] == "Mirelvon" and text[1].strip() == "Mirelvon",
+          repr(text[:2]))
+    how = text[2].lower()
+    check("the page says how to play",
+          all(w in how for w in ("never stops", "each arrow press adds speed", "lime goal", "red")), text[2])
+    check("the page lists the keys", all(w in text[3] for w in ("Return", "Esc", "F11")), text[3])
+    tab.wait_for("navigator.serviceWorker.controller !== null")
+    check("no request fails on load", not failed_requests(b, tab), repr(failed_requests(b, tab)))
+    manifest = tab.send("Page.getAppManifest")
+    data = browser.json.loads(manifest.get("data") or "{}")
+    check("the web app manifest is read without errors and names the game",
+          not manifest["errors"] and data.get("name") == "Mirelvon" and data.get("display") == "standalone"
+          and data.get("icons") and data.get("background_color") and data.get("theme_color"),
+          repr(manifest["errors"]) + " " + repr(data))
+    errors = tab.send("Page.getInstallabilityErrors")["installabilityErrors"]
+    check("the page can be installed", not errors, repr(errors))
+    worker = tab.js("navigator.serviceWorker.ready.then(async (r) => {"
+                    " const names = await caches.keys(); const mine = names.filter((n) => n.startsWith('mirelvon-'));"
+                    " const kept = mine.length ? (await (await caches.open(mine[0])).keys()).length : 0;"
+                    " return [r.active.state, r.active.scriptURL, mine, kept]; })")
+    check("an active service worker keeps the build's files in one cache named after it",
+          worker[0] == "activated" and worker[1].endswith("/worker.js") and len(worker[2]) == 1
+          and worker[2][0].startswith("mirelvon-") and worker[3] >= 12, repr(worker))
+    tab.key("Escape")
+    tab.js("mirelvonTest.setClock(1000)")
+    note = tab.js("Array.from(document.querySelectorAll('#messages p.note')).map((p) => p.innerText).join()")
+    check("Esc on the title says beside the picture that the ranking was saved",
+          "Saved" in note and "ranking" in note and tab.js("mirelvonTest.state()") == 1, note)
+    tab.close()
+
+
+def offline(b, server):
+    """After one visit the page opens and plays with its server stopped, and
+    its screens are still the Linux game's."""
+    own = browser.Server(WEB)  # an origin of its own: a worker of its own
+    g = Game.__new__(Game)
+    g.tab, g.clock = b.tab(), 1000
+    try:
+        g.tab.go(own.url + "index.html")
+        g.tab.wait_for("navigator.serviceWorker.controller !== null")
+        g.tab.js("localStorage.setItem('Mirelvon.ini', %s)" % browser.json.dumps(laid("run").decode("latin-1")))
+    finally:
+        own.close()
+    g.tab.go(own.url + "index.html?seed=38&clock=1000")
+    g.tab.wait_for("window.mirelvonFirstFrameMs !== undefined")
+    print("# the first title frame offline after %.0f ms" % g.tab.js("mirelvonFirstFrameMs"))
+    g.shot("01-title")
+    g.key("Return")
+    g.through_start()
+    g.key(*["Right"] * 29)
+    check("offline, a stage is played to its goal", g.tick_until_message(40) and g.tab.js("mirelvonTest.state()") == 3,
+          "state %d" % g.tab.js("mirelvonTest.state()"))
+    g.shot("07-cleared")
+    g.tab.close()
+
+
+PHONE_BOXES = ("(() => { const box = (s) => { const r = document.querySelector(s).getBoundingClientRect();"
+               " return [r.left, r.top, r.right, r.bottom]; };"
+               " return { up: box('[data-key=\"38\"]'), left: box('[data-key=\"37\"]'),"
+               " right: box('[data-key=\"39\"]'), down: box('[data-key=\"40\"]'),"
+               " enter: box('[data-key=\"13\"]'), esc: box('[data-key=\"27\"]'),"
+               " screen: box('#screen'), touch: box('#touch'), dpr: devicePixelRatio,"
+               " w: innerWidth, h: innerHeight, scrollW: document.documentElement.scrollWidth,"
+               " scrollH: document.documentElement.scrollHeight,"
+               " touchAction: getComputedStyle(document.body).touchAction }; })()")
+
+
+def phones(b, server):
+    """A phone (390 x 844 CSS pixels at three device pixels each), upright and
+    turned: the touch keys as a cross with Return and Esc beside it, under
+    the picture or beside it, the picture at the largest whole factor, and
+    nothing to scroll."""
+    tab = b.tab()
+    tab.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+    g = None
+    sizes = {}
+    for name, width, height, angle in (("portrait", 390, 844, 0), ("landscape", 844, 390, 90)):
+        tab.send("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 3, "mobile": True,
+            "screenOrientation": {"type": name + "Primary", "angle": angle}})
+        if g is None:
+            g = Game(tab, server, laid("run"))  # then turned, not loaded again
+        tab.wait_for("innerWidth === %d && innerHeight === %d" % (width, height))
+        time.sleep(0.2)  # the page lays itself out again
+        tab.screenshot(os.path.join(OUT, "phone-%s.png" % name))
+        k = tab.js(PHONE_BOXES)
+        mid = lambda r: ((r[0] + r[2]) / 2, (r[1] + r[3]) / 2)  # noqa: E731
+        up, left, right, down = (mid(k[n]) for n in ("up", "left", "right", "down"))
+        check("%s: the arrows form a cross" % name,
+              abs(up[0] - down[0]) < 1 and abs(left[1] - right[1]) < 1 and left[0] < up[0] < right[0]
+              and up[1] < left[1] < down[1] and abs((left[0] + right[0]) / 2 - up[0]) < 1, repr(k))
+        keys = [k[n] for n in ("up", "left", "right", "down", "enter", "esc")]
+        check("%s: every touch key is at least 48 pixels square, Return and Esc beside the cross" % name,
+              all(r[2] - r[0] >= 48 and r[3] - r[1] >= 48 for r in keys)
+              and min(k["enter"][0], k["esc"][0]) >= k["right"][2], repr(keys))
+        where = k["touch"][1] >= k["screen"][3] if name == "portrait" else k["touch"][0] >= k["screen"][2]
+        check("%s: the touch keys are %s the picture" % (name, "under" if name == "portrait" else "beside"),
+              where, repr(k))
+        shown = round((k["screen"][2] - k["screen"][0]) * k["dpr"])
+        sizes[name] = shown // 540
+        check("%s: the picture at a whole factor of device pixels" % name,
+              shown % 540 == 0 and round((k["screen"][3] - k["screen"][1]) * k["dpr"]) == 321 * sizes[name],
+              "%d device pixels wide" % shown)
+        check("%s: the page fits the screen: nothing to scroll or zoom" % name,
+              k["scrollW"] <= k["w"] and k["scrollH"] <= k["h"] and k["touchAction"] == "none", repr(k))
+    check("turned to landscape, the phone shows a larger picture (factor %d, upright %d)"
+          % (sizes.get("landscape", 0), sizes.get("portrait", 0)),
+          sizes.get("landscape", 0) > sizes.get("portrait", 0) >= 2)
+    g.shot("01-title")
+    tab.tap("#touch [data-key='13']")
+    check("a tap on Return starts a stage on the phone", tab.js("mirelvonTest.state()") == 2)
+    tab.close()
+
+
 def main():
     server = browser.Server(WEB)
     b = browser.Browser()
@@ -569,7 +709,7 @@ def main():
     try:
         for test in (run_of_thirty, run_of_one, touch_keys, two_tabs, hidden_tab, controller,
                      carrying_files, lines_kept_as_stored,
-                     keys_and_scale, without_storage, failed_load):
+                     keys_and_scale, without_storage, failed_load, the_page, offline, phones):
             # ONLY=name,name runs some of the tests.
             if os.environ.get("ONLY") and test.__name__ not in os.environ["ONLY"].split(","):
                 continue
