@@ -5,10 +5,8 @@
 // how long the page may leave the game alone.
 #include "platform/web/AtlasGlyphs.h"
 #include "platform/web/PageStore.h"
-#include "records/MemorySettingsStore.h"
 #include "records/Settings.h"
 #include "records/SettingsText.h"
-#include "records/Variables.h"
 #include "session/Session.h"
 
 #include <emscripten.h>
@@ -219,19 +217,6 @@ class TPageGame {
 
 TPageGame* Game = nullptr;
 
-// Whether a file has any of the settings file's sections ([Head], [Basic],
-// [Score0] to [Score4], [Window]; the reader takes their names in any case),
-// so a picture or a letter loaded by mistake changes nothing.
-bool LooksLikeSettings(const std::string& text) {
-    std::string lower(text.size(), ' ');
-    std::transform(text.begin(), text.end(), lower.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    for (const char* section : {"[head]", "[basic]", "[score", "[window]"})
-        if (lower.find(section) != std::string::npos) return true;
-    return false;
-}
-
 } // namespace
 
 } // namespace mirelvon::platform
@@ -308,31 +293,20 @@ EMSCRIPTEN_KEEPALIVE void mirelvon_storage_changed() {
         Game->Session->RequestClose();
 }
 
-// A settings file the player loaded (a malloc'd block the game now owns),
-// read by the same reader as the stored one: it replaces the stored file,
-// its settings taken, and this browser's ranking merged into its own, as a
-// second copy of the game would merge them.
-// Only on the title. Returns 1 when loaded, 0 when the game is elsewhere, 2
-// when the file holds none of the game's sections (nothing is changed).
+// A settings file the player loaded (a malloc'd block the game now owns):
+// it becomes the stored one (records/Settings.h, ImportSettingsText) and the
+// game starts again from it. Only on the title. Returns 1 when loaded, 0
+// when the game is elsewhere, 2 when the file holds none of the game's
+// sections (nothing is changed).
 EMSCRIPTEN_KEEPALIVE int mirelvon_load_file(char* bytes, int length) {
     const std::string text(bytes, static_cast<std::size_t>(length));
     std::free(bytes);
     if (Game == nullptr || !Game->Session || mirelvon_state() != mirelvon::gsTitle) return 0;
-    if (!mirelvon::platform::LooksLikeSettings(text)) return 2;
+    if (!mirelvon::LooksLikeSettingsText(text)) return 2;
     Game->Session->Finish();
     Game->Session.reset();
     try {
-        mirelvon::TMemorySettingsStore file;
-        file.Text = text;
-        mirelvon::LoadSettings(file);
-        // The file becomes the stored one, every line of it kept, with this
-        // browser's entries that it lacks merged into its ranking.
-        const mirelvon::TScoreRanks fromFile = mirelvon::ScoreRanks;
-        Game->Store.Save([&](const std::string& stored) {
-            const mirelvon::TScoreRanks here = mirelvon::ReadRankingText(stored);
-            mirelvon::ScoreRanks = mirelvon::MergeRanking(here, fromFile, here);
-            return mirelvon::WriteSettingsText(text);
-        });
+        mirelvon::ImportSettingsText(Game->Store, text);
     } catch (const std::exception& e) {
         Game->FrontEnd.ShowError(e.what());
     }
