@@ -144,6 +144,9 @@ class TPageClock final : public IClock {
 class TPagePads final : public IPadSource {
   public:
     bool Attached() const override { return js_pads_attached() != 0; }
+    // The page steps the game when the browser says one was plugged in, so
+    // without one the title costs nothing at all.
+    bool SaysWhenPluggedIn() const override { return true; }
     std::vector<TPadReading> Read(bool) override {
         constexpr int Max = 8;
         std::int32_t raw[Max * 4] = {};
@@ -170,7 +173,7 @@ class TPagePads final : public IPadSource {
     }
 };
 
-class TPageGame {
+class TPageGame final : public IRunEvents {
   public:
     TPageFrontEnd FrontEnd;
     TPageClock Clock;
@@ -178,7 +181,6 @@ class TPageGame {
     TPageStore Store;
     TPagePads Pads;
     std::unique_ptr<TSession> Session;
-    std::int32_t LastState = gsNone;
 
     bool Start() {
         TSessionParts parts;
@@ -187,32 +189,29 @@ class TPageGame {
         parts.Glyphs = &Glyphs;
         parts.Store = &Store;
         parts.Pads = &Pads;
-        std::uint32_t seed[2] = {0, 0};
-        js_seed(seed);
-        parts.Seed = (static_cast<std::uint64_t>(seed[1]) << 32) | seed[0];
+        parts.RunEvents = this;
+        if (Session) {
+            parts.Seeds = Session->Seeds(); // one page, one sequence of runs
+        } else {
+            std::uint32_t seed[2] = {0, 0};
+            js_seed(seed);
+            parts.Seeds = TRunSeeds((static_cast<std::uint64_t>(seed[1]) << 32) | seed[0]);
+        }
         Session = std::make_unique<TSession>(parts);
-        LastState = gsNone;
         return Session->Start();
     }
 
     // The way out of the desktop game, which on a page shows the title again.
     bool Restart() {
         Session->Finish();
-        Session.reset();
         return Start();
     }
 
-    // A run that ended (back on the title) is saved at once: a page may be
-    // closed at any moment.
-    void SaveAtTheEndOfARun() {
-        const std::int32_t state = Session->Form().GameState;
-        if (state == gsTitle && LastState != gsTitle && LastState != gsNone) Save();
-        LastState = state;
-    }
-
-    void Save() {
-        Session->Guarded([&] { SaveSettings(Store); });
-    }
+    // A run is saved as soon as its entry is settled: a page may be closed
+    // at any moment.
+    void RunBegins(const TRunStart&) override {}
+    void RunEnds(const TRunEnd&) override {}
+    void RunSettled(const TRunEnd&) override { Session->SaveNow(); }
 };
 
 TPageGame* Game = nullptr;
@@ -253,21 +252,14 @@ EMSCRIPTEN_KEEPALIVE double mirelvon_step() {
         Game->Restart();
         return 0;
     }
-    Game->SaveAtTheEndOfARun();
-    // Without a controller the page needs no look for one every few seconds
-    // (the desktop's way): it steps when the browser says one was plugged
-    // in. So the title costs nothing at all.
-    std::int64_t wait = step.WaitMs;
-    if (!Game->Pads.Attached())
-        Game->Session->Guarded([&] { wait = Game->Session->Form().IdleWaitMs(); });
-    return static_cast<double>(wait);
+    return static_cast<double>(step.WaitMs);
 }
 
-// A key as a virtual-key code (the game's and the window's own).
-EMSCRIPTEN_KEEPALIVE void mirelvon_key(int virtualKey, int alt, int repeat) {
-    if (Game == nullptr || !Game->Session) return;
-    // The key that ends a run saves it, whether or not a step follows.
-    if (!Game->Session->KeyDown(virtualKey, alt != 0, repeat != 0)) Game->SaveAtTheEndOfARun();
+// A key as a virtual-key code; 1 when the game or the window took it (the
+// page then keeps it from the browser).
+EMSCRIPTEN_KEEPALIVE int mirelvon_key(int virtualKey, int alt, int repeat) {
+    if (Game == nullptr || !Game->Session) return 0;
+    return Game->Session->KeyDown(virtualKey, alt != 0, repeat != 0) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void mirelvon_repaint_all() {
@@ -277,20 +269,19 @@ EMSCRIPTEN_KEEPALIVE void mirelvon_repaint_all() {
 // The page is going away (or hidden for good): the settings and the ranking
 // are saved.
 EMSCRIPTEN_KEEPALIVE void mirelvon_save() {
-    if (Game != nullptr && Game->Session) Game->Save();
+    if (Game != nullptr && Game->Session) Game->Session->SaveNow();
 }
 
 // The game's state (core/Types.h: 1 the title, 2 a stage, ...).
 EMSCRIPTEN_KEEPALIVE int mirelvon_state() {
-    return Game != nullptr && Game->Session ? Game->Session->Form().GameState : 0;
+    return Game != nullptr && Game->Session ? Game->Session->State() : 0;
 }
 
 // Another tab saved: on the title the file is read again (after this tab's
 // own save, which merges), so its ranking shows; during a run nothing
 // changes until the run's own save merges them.
 EMSCRIPTEN_KEEPALIVE void mirelvon_storage_changed() {
-    if (Game != nullptr && Game->Session && mirelvon_state() == mirelvon::gsTitle)
-        Game->Session->RequestClose();
+    if (Game != nullptr && Game->Session && Game->Session->OnTitle()) Game->Session->RequestClose();
 }
 
 // A settings file the player loaded (a malloc'd block the game now owns):
@@ -301,10 +292,9 @@ EMSCRIPTEN_KEEPALIVE void mirelvon_storage_changed() {
 EMSCRIPTEN_KEEPALIVE int mirelvon_load_file(char* bytes, int length) {
     const std::string text(bytes, static_cast<std::size_t>(length));
     std::free(bytes);
-    if (Game == nullptr || !Game->Session || mirelvon_state() != mirelvon::gsTitle) return 0;
+    if (Game == nullptr || !Game->Session || !Game->Session->OnTitle()) return 0;
     if (!mirelvon::LooksLikeSettingsText(text)) return 2;
     Game->Session->Finish();
-    Game->Session.reset();
     try {
         mirelvon::ImportSettingsText(Game->Store, text);
     } catch (const std::exception& e) {
