@@ -5,6 +5,7 @@
 // checks of recorded runs.
 #pragma once
 
+#include "platform/headless/SteppedClock.h"
 #include "records/MemorySettingsStore.h"
 #include "session/Session.h"
 
@@ -14,13 +15,6 @@
 #include <vector>
 
 namespace mirelvon::headless {
-
-// A millisecond clock that moves only when told to.
-class TSteppedClock final : public IClock {
-  public:
-    std::int64_t Now = 1'000'000;
-    std::int64_t NowMs() override { return Now; }
-};
 
 // Every character a blank cell half as wide as the line is high.
 class TFixedGlyphs final : public IGlyphSource {
