@@ -2,7 +2,6 @@
 #include "session/Session.h"
 
 #include "records/Settings.h"
-#include "records/Variables.h"
 #include "records/WindowSettings.h"
 
 #include <exception>
