@@ -19,32 +19,35 @@ std::string LoadSettings(ISettingsStore& store) {
 
 void SaveSettings(ISettingsStore& store) {
     const TScoreRanks held = ScoreRanks;
-    TScoreRanks merged = held;
-    // The text is made with the merged ranking, but the ranking held stays
-    // this copy's until the store says the text is kept.
-    struct TRestore {
-        const TScoreRanks& Held;
-        ~TRestore() { ScoreRanks = Held; }
-    };
+    TSettingsRecord record = HeldSettings();
+    // The ranking held stays this copy's until the store says the text is kept.
     const auto compose = [&](const std::string& stored) {
-        merged = MergeRanking(ReadRankingText(stored), held, LoadedScoreRanks);
-        ScoreRanks = merged;
-        std::string bytes = WriteSettingsText(stored);
-        ScoreRanks = held;
-        return bytes;
+        record.Ranking = MergeRanking(ReadRankingText(stored), held, LoadedScoreRanks);
+        return WriteSettingsText(stored, record);
     };
     try {
-        const TRestore restore{held};
         store.Save(compose);
     } catch (const ESettingsKeptWithNotice&) {
         // Kept all the same: the next save must not add this copy's runs again.
-        ScoreRanks = merged;
-        LoadedScoreRanks = merged;
+        ScoreRanks = record.Ranking;
+        LoadedScoreRanks = record.Ranking;
         throw;
     }
     // What the store holds now is what the next save merges against.
-    ScoreRanks = merged;
-    LoadedScoreRanks = merged;
+    ScoreRanks = record.Ranking;
+    LoadedScoreRanks = record.Ranking;
+}
+
+TImportResult ImportSettingsText(ISettingsStore& store, std::string_view file) {
+    if (!LooksLikeSettingsText(file)) return TImportResult::NotSettings;
+    TSettingsRecord record = ParseSettingsText(file);
+    const TScoreRanks fromFile = record.Ranking;
+    store.Save([&](const std::string& stored) {
+        const TScoreRanks here = ReadRankingText(stored);
+        record.Ranking = MergeRanking(here, fromFile, here);
+        return WriteSettingsText(file, record);
+    });
+    return TImportResult::Loaded;
 }
 
 } // namespace mirelvon

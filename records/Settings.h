@@ -4,6 +4,7 @@
 #include "records/SettingsStore.h"
 
 #include <string>
+#include <string_view>
 
 namespace mirelvon {
 
@@ -22,5 +23,16 @@ std::string LoadSettings(ISettingsStore& store);
 // kept, with a message for the player) leaves the merged ranking held, as a
 // save does.
 void SaveSettings(ISettingsStore& store);
+
+enum class TImportResult { Loaded, NotSettings };
+
+// A settings file the player brings in (a desktop's file taken into the
+// browser), read by the same reader as the stored one: it replaces the
+// stored text, every line of it kept, with its settings, and the stored
+// ranking's entries it lacks merged into its own, as a second copy of the
+// game would merge them. A file with none of the file's sections changes
+// nothing. The globals are left alone: the game reads the store again.
+// Raises ESettingsWriteError as SaveSettings does.
+TImportResult ImportSettingsText(ISettingsStore& store, std::string_view file);
 
 } // namespace mirelvon

@@ -112,38 +112,68 @@ std::string RankingOnly(std::string_view stored) {
     return ini.Text();
 }
 
-void ReadSettingsText(std::string_view bytes) {
+TSettingsRecord ParseSettingsText(std::string_view bytes) {
     const TIniDocument ini(bytes);
-    LastStage = ini.ReadInteger("Basic", "LastStage", 30);
-    GameTime = ini.ReadInteger("Basic", "GameTime", 60);
+    TSettingsRecord r;
+    r.LastStage = ini.ReadInteger("Basic", "LastStage", 30);
+    r.GameTime = ini.ReadInteger("Basic", "GameTime", 60);
     // The default applies only when the key is absent: a present but empty
     // name stays empty.
-    LastName = ini.ReadString("Basic", "LastName", "AAA");
-    Interval = ini.ReadInteger("Basic", "Interval", 50);
-    ScoreRanks = ReadRanking(ini);
-    LoadedScoreRanks = ScoreRanks;
+    r.LastName = ini.ReadString("Basic", "LastName", "AAA");
+    r.Interval = ini.ReadInteger("Basic", "Interval", 50);
+    r.Ranking = ReadRanking(ini);
 
     // A missing LastStage gave 30 above; one out of range becomes 50.
-    if (LastStage < 1 || LastStage > 100) LastStage = 50;
-    if (GameTime < 5 || GameTime > 180) GameTime = 60;
+    if (r.LastStage < 1 || r.LastStage > 100) r.LastStage = 50;
+    if (r.GameTime < 5 || r.GameTime > 180) r.GameTime = 60;
     // Three places of one byte each, as name entry edits them.
-    if (LastName.size() > 3) LastName.resize(3);
+    if (r.LastName.size() > 3) r.LastName.resize(3);
     // Interval and the ranking are used as read; the game copes with odd values.
 
-    WindowSettings = ReadWindowSettings(ini);
+    r.Window = ReadWindowSettings(ini);
+    return r;
 }
 
-std::string WriteSettingsText(std::string_view existing) {
+void ReadSettingsText(std::string_view bytes) {
+    TSettingsRecord r = ParseSettingsText(bytes);
+    LastStage = r.LastStage;
+    GameTime = r.GameTime;
+    LastName = std::move(r.LastName);
+    Interval = r.Interval;
+    ScoreRanks = r.Ranking;
+    LoadedScoreRanks = r.Ranking;
+    WindowSettings = r.Window;
+}
+
+TSettingsRecord HeldSettings() {
+    return {LastStage, GameTime, LastName, Interval, ScoreRanks, WindowSettings};
+}
+
+std::string WriteSettingsText(std::string_view existing, const TSettingsRecord& record) {
     TIniDocument ini(existing);
     ini.WriteString("Head", "Name", "Mirelvon File");
     ini.WriteString("Head", "Version", GameVersion);
-    ini.WriteInteger("Basic", "LastStage", LastStage);
-    ini.WriteInteger("Basic", "GameTime", GameTime);
-    ini.WriteString("Basic", "LastName", LastName);
-    ini.WriteInteger("Basic", "Interval", Interval);
-    WriteRanking(ini, ScoreRanks);
-    WriteWindowSettings(ini, WindowSettings);
+    ini.WriteInteger("Basic", "LastStage", record.LastStage);
+    ini.WriteInteger("Basic", "GameTime", record.GameTime);
+    ini.WriteString("Basic", "LastName", record.LastName);
+    ini.WriteInteger("Basic", "Interval", record.Interval);
+    WriteRanking(ini, record.Ranking);
+    WriteWindowSettings(ini, record.Window);
     return ini.Text();
+}
+
+std::string WriteSettingsText(std::string_view existing) {
+    return WriteSettingsText(existing, HeldSettings());
+}
+
+bool LooksLikeSettingsText(std::string_view bytes) {
+    std::string lower(bytes.size(), ' ');
+    std::transform(bytes.begin(), bytes.end(), lower.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    for (const char* section : {"[head]", "[basic]", "[score", "[window]"})
+        if (lower.find(section) != std::string::npos) return true;
+    return false;
 }
 
 } // namespace mirelvon

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "records/Variables.h"
+#include "records/WindowSettings.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,13 +14,30 @@ namespace mirelvon {
 
 constexpr const char* SettingsFileName = "Mirelvon.ini";
 
-// Reads the settings and the ranking from the file's bytes into the globals
-// of records/Variables.h: a missing key or an unreadable value gives the
-// key's default, then out-of-range settings are corrected. The ranking read
-// goes into LoadedScoreRanks too. Takes any bytes.
+using TScoreRanks = std::array<TScoreRank, RankCount>;
+
+// Everything the file holds for the game, as values: the settings of
+// [Basic], the ranking and the window's own settings.
+struct TSettingsRecord {
+    std::int32_t LastStage = 30;
+    std::int32_t GameTime = 60;
+    std::string LastName = "AAA";
+    std::int32_t Interval = 50;
+    TScoreRanks Ranking{};
+    TWindowSettings Window{};
+};
+
+// The settings and the ranking from the file's bytes: a missing key or an
+// unreadable value gives the key's default, then out-of-range settings are
+// corrected. Takes any bytes.
+TSettingsRecord ParseSettingsText(std::string_view bytes);
+
+// ParseSettingsText into the globals of records/Variables.h (the ranking
+// into LoadedScoreRanks too) and WindowSettings.
 void ReadSettingsText(std::string_view bytes);
 
-using TScoreRanks = std::array<TScoreRank, RankCount>;
+// The globals as they stand, as a record to write.
+TSettingsRecord HeldSettings();
 
 // The ranking alone as the file's bytes hold it, in the order it stands.
 TScoreRanks ReadRankingText(std::string_view bytes);
@@ -45,9 +64,16 @@ std::string MergeKeptFile(std::string_view stored, std::string_view kept);
 // line the game does not own has to go.
 std::string RankingOnly(std::string_view stored);
 
-// The file with the globals written into it, edited in place: `existing` is
-// the file as it stands ("" for a new one); every line the game does not own
+// The file with `record` written into it, edited in place: `existing` is the
+// file as it stands ("" for a new one); every line the game does not own
 // comes out unchanged.
+std::string WriteSettingsText(std::string_view existing, const TSettingsRecord& record);
+// The same with the globals as they stand (HeldSettings).
 std::string WriteSettingsText(std::string_view existing);
+
+// Whether bytes hold any of the file's sections ([Head], [Basic], [Score0]
+// to [Score4], [Window], in any case), so that a picture or a letter taken
+// for a settings file changes nothing.
+bool LooksLikeSettingsText(std::string_view bytes);
 
 } // namespace mirelvon

@@ -3,14 +3,45 @@
 
 #include "core/Version.h"
 
+#include <charconv>
+#include <system_error>
+
 namespace mirelvon {
 
-TCommand ParseCommandLine(const std::vector<std::string>& args) {
-    for (const std::string& a : args) {
-        if (a == "--version" || a == "-v") return TCommand::Version;
-        if (a == "--help" || a == "-h") return TCommand::Help;
+namespace {
+// A seed: a decimal number of 64 bits, nothing before or after it.
+bool ReadSeed(const std::string& text, std::uint64_t& seed) {
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, seed);
+    return !text.empty() && error == std::errc() && at == end;
+}
+} // namespace
+
+TOptions ParseOptions(const std::vector<std::string>& args) {
+    TOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--version" || a == "-v" || a == "--help" || a == "-h") {
+            options.Command = a == "--version" || a == "-v" ? TCommand::Version : TCommand::Help;
+            return options;
+        }
+        const bool joined = a.rfind("--seed=", 0) == 0;
+        if (a != "--seed" && !joined) continue;
+        std::string value;
+        if (joined)
+            value = a.substr(7);
+        else if (i + 1 < args.size())
+            value = args[++i];
+        if (!ReadSeed(value, options.Seed)) {
+            options.Command = TCommand::Wrong;
+            options.Wrong = "mirelvon: --seed takes a whole number from 0 to "
+                            "18446744073709551615, not \"" +
+                            value + "\"\n";
+            continue;
+        }
+        options.HasSeed = true;
     }
-    return TCommand::Play;
+    return options;
 }
 
 std::string VersionText() {
@@ -18,11 +49,13 @@ std::string VersionText() {
 }
 
 std::string HelpText(const std::string& settingsPlace) {
-    return "Usage: mirelvon [--help | --version]\n"
+    return "Usage: mirelvon [--seed N | --help | --version]\n"
            "\n"
            "Steer a dot that never stops through the stage to the green goal on\n"
            "the right edge without touching a red wall.\n"
            "\n"
+           "  --seed N        the first run's layouts from seed N (0 to 2^64 - 1);\n"
+           "                  each later run's follow from it\n"
            "  --help, -h      show this help and leave\n"
            "  --version, -v   show the version and leave\n"
            "\n"

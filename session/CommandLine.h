@@ -1,16 +1,28 @@
 // The program's options: --version and --help print and leave without a
-// window; anything else starts the game as before.
+// window; --seed N names the first run's layouts; anything else starts the
+// game as before.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace mirelvon {
 
-enum class TCommand { Play, Version, Help };
+enum class TCommand { Play, Version, Help, Wrong };
+
+struct TOptions {
+    TCommand Command = TCommand::Play;
+    bool HasSeed = false;
+    std::uint64_t Seed = 0; // the first run's seed (--seed N or --seed=N)
+    std::string Wrong;      // with TCommand::Wrong: what is wrong, one line
+};
 
 // `args` without the program's own name.
-TCommand ParseCommandLine(const std::vector<std::string>& args);
+TOptions ParseOptions(const std::vector<std::string>& args);
+inline TCommand ParseCommandLine(const std::vector<std::string>& args) {
+    return ParseOptions(args).Command;
+}
 
 // "Mirelvon 1.03", one line.
 std::string VersionText();

@@ -7,6 +7,7 @@ namespace mirelvon {
 
 std::int64_t TPadPoller::Wait(std::int64_t gameWaitMs, std::int64_t nowMs) const {
     if (source_ == nullptr) return gameWaitMs;
+    if (!source_->Attached() && source_->SaysWhenPluggedIn()) return gameWaitMs;
     if (source_->Attached() && gameWaitMs >= 0 && gameWaitMs <= PadGameWakesOftenMs)
         return gameWaitMs;
     const std::int64_t pad = std::max<std::int64_t>(nextPoll_ - nowMs, 0);

@@ -27,6 +27,9 @@ class IPadSource {
     // The state of every attached controller now. With `lookForNew`, first
     // takes in controllers plugged in since and lets go of unplugged ones.
     virtual std::vector<TPadReading> Read(bool lookForNew) = 0;
+    // Whether the system says when a controller is plugged in (a page hears
+    // of it and steps the game): then nobody needs to look for one.
+    virtual bool SaysWhenPluggedIn() const { return false; }
 };
 
 constexpr std::int64_t PadPollMs = 20;

@@ -1,6 +1,7 @@
 // The program's life, the same for every front end.
 #include "session/Session.h"
 
+#include "records/Settings.h"
 #include "records/WindowSettings.h"
 
 #include <exception>
@@ -9,8 +10,8 @@ namespace mirelvon {
 
 TSession::TSession(const TSessionParts& parts)
     : parts_(parts), glyphs_(std::make_unique<TGlyphCache>(*parts.Glyphs)),
-      painter_(std::make_unique<TFormPainter>(*glyphs_)), random_(parts.Seed),
-      policy_(TWindowSettings{}), pads_(parts.Pads) {
+      painter_(std::make_unique<TFormPainter>(*glyphs_)), random_(parts.Seeds.Peek()),
+      policy_(TWindowSettings{}), pads_(parts.Pads), seeds_(parts.Seeds) {
     form_ = std::make_unique<TForm_Game>(*parts_.Clock, random_, *glyphs_, *parts_.Store,
                                          parts_.ExeDir);
 }
@@ -107,34 +108,49 @@ TSession::TStep TSession::Step() {
     std::int64_t wait = -1;
     Guarded([&] { wait = form_->IdleWaitMs(); });
     step.WaitMs = pads_.Wait(wait, parts_.Clock->NowMs());
+    step.Ticking = form_->GameState == gsPlaying;
     return step;
 }
 
+TRunStart TSession::RunNow() const {
+    return {form_->Mode, form_->RunStartStage, runSeed_};
+}
+
 void TSession::Key(int virtualKey) {
-    if (closing_) return;
-    switch (virtualKey) {
-    case vkReturn:
-    case vkEscape:
-    case vkLeft:
-    case vkUp:
-    case vkRight:
-    case vkDown:
-        break;
-    default:
-        return; // none of the game's business
+    if (closing_ || !KeyUseFor(virtualKey, false).Game) return;
+    const TGameState before = form_->GameState;
+    IRunEvents* events = parts_.RunEvents;
+    if (before == gsTitle && virtualKey == vkReturn) {
+        // Return on the title starts a run: its layouts come from its own seed.
+        runSeed_ = seeds_.Next();
+        random_.Seed(runSeed_);
+        if (events) events->RunBegins({form_->Mode, form_->Stage, runSeed_});
     }
+    // The score is gone once the title shows again.
+    TRunEnd run{RunNow(), form_->Score, form_->RunLastStage, 5};
     if (!Guarded([&] { form_->FormKeyDown(virtualKey); })) exposeAll_ = true;
     if (form_->CloseRequested) closing_ = true;
+
+    const TGameState after = form_->GameState;
+    const bool leftTheRun = (before == gsFailed && virtualKey == vkEscape) ||
+                            (before == gsAllCleared && virtualKey == vkReturn);
+    if (leftTheRun && (after == gsTitle || after == gsNameEntry)) {
+        run.RankIndex = form_->RankIndex;
+        ended_ = run;
+        if (events) events->RunEnds(run);
+        if (after == gsTitle && events) events->RunSettled(run);
+    } else if (before == gsNameEntry && after == gsTitle && events) {
+        events->RunSettled(ended_);
+    }
 }
 
 bool TSession::KeyDown(int virtualKey, bool alt, bool repeat) {
-    const TWindowKey windowKey = WindowKeyFor(virtualKey, alt);
-    if (windowKey == TWindowKey::NotTheWindows) {
+    const TKeyUse use = KeyUseFor(virtualKey, alt);
+    if (use.Game)
         Key(virtualKey);
-        return false;
-    }
-    if (!repeat) WindowKey(windowKey);
-    return true;
+    else if (use.Window != TWindowKey::NotTheWindows && !(repeat && use.OnceWhileHeld))
+        WindowKey(use.Window);
+    return use.Taken();
 }
 
 void TSession::WindowKey(TWindowKey key) {
@@ -175,6 +191,12 @@ bool TSession::SaveOnce() {
     WindowSettings = policy_.Settings();
     saveFailed_ = !Guarded([&] { form_->FormDestroy(); });
     return !saveFailed_;
+}
+
+bool TSession::SaveNow() {
+    if (!started_) return true; // nothing was read, so nothing is written
+    WindowSettings = policy_.Settings();
+    return Guarded([&] { SaveSettings(*parts_.Store); });
 }
 
 int TSession::Finish() {

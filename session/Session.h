@@ -6,7 +6,9 @@
 // request, and the save on the way out, run once whichever way out comes
 // first. Every error the game raises is shown through the front end and the
 // game goes on. A front end only does what names its system: its events in,
-// the frame out, its glyphs, its waits, its error box.
+// the frame out, its glyphs, its waits, its error box. The session also
+// tells when a run begins and ends (session/RunEvents.h) and seeds each
+// run's layouts.
 #pragma once
 
 #include "core/Frame.h"
@@ -16,7 +18,9 @@
 #include "game/FormPainter.h"
 #include "game/Form_Game.h"
 #include "records/SettingsStore.h"
+#include "session/KeyTable.h"
 #include "session/PadPoller.h"
+#include "session/RunEvents.h"
 #include "session/WindowPolicy.h"
 
 #include <cstdint>
@@ -60,9 +64,14 @@ struct TSessionParts {
     IClock* Clock = nullptr;
     const IGlyphSource* Glyphs = nullptr;
     ISettingsStore* Store = nullptr;
-    IPadSource* Pads = nullptr; // may be null: no controllers
-    std::uint64_t Seed = 0;     // from the system's fastest clock, so every start differs
-    std::string ExeDir;         // the program's folder; empty where there is none
+    IPadSource* Pads = nullptr;      // may be null: no controllers
+    IRunEvents* RunEvents = nullptr; // may be null: nobody listens
+    // The program's run seeds: TRunSeeds(the seed it was started with: the
+    // player's --seed, or the system's fastest clock, so every start
+    // differs). A page that starts its session again hands on the last
+    // one's (TSession::Seeds), as one program.
+    TRunSeeds Seeds{0};
+    std::string ExeDir; // the program's folder; empty where there is none
 };
 
 class TSession {
@@ -79,13 +88,15 @@ class TSession {
     struct TStep {
         bool Quit = false;       // the game is over: call Finish
         std::int64_t WaitMs = 0; // sleep this long at most, or until an event (-1: until an event)
+        bool Ticking = false;    // a stage is being played: waits should end on the millisecond
     };
     // One turn of the loop: controllers, the idle call, the frame.
     TStep Step();
 
-    // A key pressed in the window, auto-repeat included: the window's own
-    // keys (WindowKeyFor) switch or step once while held and never reach the
-    // game; any other goes to Key. Returns whether it was the window's.
+    // A key pressed in the window, auto-repeat included, routed by the key
+    // table (session/KeyTable.h): the window's own keys switch or step once
+    // while held and never reach the game; the game's go to Key. Returns
+    // whether the key was either's (a page then keeps it from the browser).
     bool KeyDown(int virtualKey, bool alt, bool repeat);
     // A key of the game (13, 27, 37 to 40); any other code is ignored.
     void Key(int virtualKey);
@@ -102,6 +113,9 @@ class TSession {
     // The save of the way out, at most once whichever way out comes first;
     // false when it failed (said already).
     bool SaveOnce();
+    // A save at any moment (a page after every run, since it may be closed
+    // at any moment), as often as asked; false when it failed (said already).
+    bool SaveNow();
     // The way out: the window hidden, the settings and the ranking saved.
     // Returns the exit status: 0, or 1 when the save failed.
     int Finish();
@@ -109,6 +123,13 @@ class TSession {
     // Runs a piece of the game; an error it raises is shown and the game
     // goes on. Returns whether it ran through.
     bool Guarded(const std::function<void()>& work);
+
+    // The game's state (the title, a stage, ...), for the page's tests.
+    TGameState State() const { return form_->GameState; }
+    bool OnTitle() const { return form_->GameState == gsTitle; }
+    // The seed of the run that plays or played last (0 before the first).
+    std::uint64_t RunSeed() const { return runSeed_; }
+    const TRunSeeds& Seeds() const { return seeds_; }
 
     TForm_Game& Form() { return *form_; }
     const TFrame& Frame() const { return painter_->Frame(); }
@@ -119,6 +140,7 @@ class TSession {
   private:
     void Paint();
     TSize Picture() const;
+    TRunStart RunNow() const;
 
     TSessionParts parts_;
     std::unique_ptr<TGlyphCache> glyphs_;
@@ -127,6 +149,9 @@ class TSession {
     std::unique_ptr<TForm_Game> form_;
     TWindowPolicy policy_;
     TPadPoller pads_;
+    TRunSeeds seeds_;
+    std::uint64_t runSeed_ = 0;
+    TRunEnd ended_; // the run waiting for its name
     TSize sized_{};
     bool started_ = false;
     bool exposeAll_ = true;

@@ -7,13 +7,6 @@
 
 namespace mirelvon {
 
-TWindowKey WindowKeyFor(int virtualKey, bool alt) {
-    if (virtualKey == vkF11 || (alt && virtualKey == vkReturn)) return TWindowKey::Fullscreen;
-    if (virtualKey == vkAdd || virtualKey == vkOemPlus) return TWindowKey::Larger;
-    if (virtualKey == vkSubtract || virtualKey == vkOemMinus) return TWindowKey::Smaller;
-    return TWindowKey::NotTheWindows;
-}
-
 TWindowPolicy::TWindowPolicy(const TWindowSettings& remembered)
     : remembered_(remembered), chosen_(std::max(remembered.Scale, 0)) {}
 

@@ -23,15 +23,6 @@ struct TScreenFacts {
     std::int32_t AutomaticScale = 1;
 };
 
-// A key of the window's own; these never reach the game.
-enum class TWindowKey { NotTheWindows, Fullscreen, Larger, Smaller };
-
-// Windows' virtual-key codes of the window's keys, which the browser's key
-// codes share: F11 or Alt+Return switch fullscreen; "+" (on "=" or the
-// keypad) and "-" (also on the keypad) step the scale.
-constexpr int vkF11 = 0x7A, vkAdd = 0x6B, vkSubtract = 0x6D, vkOemPlus = 0xBB, vkOemMinus = 0xBD;
-TWindowKey WindowKeyFor(int virtualKey, bool alt);
-
 class TWindowPolicy {
   public:
     explicit TWindowPolicy(const TWindowSettings& remembered);

@@ -1,64 +1,25 @@
-// The session every front end drives, through a fake front end that writes
-// down what it is asked to do: the order of start-up, the save made once on
-// every way out, errors through the sink, the window's own keys under the
-// window policy, and controllers read on their schedule.
+// The session every front end drives, on the front end without a window
+// (platform/headless): the order of start-up, the save made once on every way
+// out and the save made at any moment, errors through the sink, the key
+// table, the window's own keys under the window policy, controllers read on
+// their schedule, the events of a run and the seed each run gets.
 #include "session/Session.h"
 #include "TestSupport.h"
-#include "records/MemorySettingsStore.h"
+#include "platform/headless/Headless.h"
 #include "records/Variables.h"
 #include "records/WindowSettings.h"
 #include "session/CommandLine.h"
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace mirelvon::test {
 namespace {
 
-// Every character a blank cell half as wide as it is high.
-class PlainGlyphs final : public IGlyphSource {
-  public:
-    std::int32_t LineHeight(std::int32_t h) const override { return std::abs(h); }
-    std::int32_t Ascent(std::int32_t h) const override { return std::abs(h) - 3; }
-    TGlyphImage Glyph(std::int32_t h, char32_t) const override {
-        TGlyphImage g;
-        g.Advance = std::abs(h) / 2;
-        return g;
-    }
-};
-
-class FakeFrontEnd final : public IFrontEnd {
-  public:
-    void ShowError(const std::string& message) override { Log.push_back("error: " + message); }
-    void OpenWindow(const std::string& caption, TSize client) override {
-        if (!OpenFails.empty()) throw std::runtime_error(OpenFails);
-        Log.push_back("open " + caption + " " + std::to_string(client.Width) + "x" +
-                      std::to_string(client.Height));
-    }
-    TScreenFacts Screen() override { return Facts; }
-    void SetWindowScale(TSize, std::int32_t scale) override {
-        Log.push_back("scale " + std::to_string(scale));
-    }
-    bool SetFullscreen(bool on) override {
-        Log.push_back(on ? "fullscreen" : "windowed");
-        return FullscreenWorks;
-    }
-    void ShowWindow() override { Log.push_back("show"); }
-    void Present(const TFrame& frame, const std::vector<TRect>&, bool all) override {
-        ++Presents;
-        if (all) Log.push_back("present all " + std::to_string(frame.Width));
-    }
-    void HideWindow() override { Log.push_back("hide"); }
-
-    std::vector<std::string> Log;
-    TScreenFacts Facts{{1900, 1000}, 1};
-    std::string OpenFails;
-    bool FullscreenWorks = true;
-    int Presents = 0;
-};
+using headless::THeadlessGame;
+using headless::THeadlessOptions;
 
 class FakePads final : public IPadSource {
   public:
@@ -72,6 +33,27 @@ class FakePads final : public IPadSource {
     int Reads = 0, Looks = 0;
 };
 
+// Writes down the run events as they come.
+class RunLog final : public IRunEvents {
+  public:
+    void RunBegins(const TRunStart& r) override {
+        Log.push_back("begins " + std::to_string(r.Mode) + " " + std::to_string(r.StartStage) +
+                      " " + std::to_string(r.Seed));
+    }
+    void RunEnds(const TRunEnd& r) override {
+        Log.push_back("ends " + std::to_string(r.Start.StartStage) + "-" +
+                      std::to_string(r.LastStage) + " " + std::to_string(r.Start.Seed) + " place " +
+                      std::to_string(r.RankIndex));
+        Score = r.Score;
+    }
+    void RunSettled(const TRunEnd& r) override {
+        Log.push_back("settled " + std::to_string(r.Start.Seed) + " place " +
+                      std::to_string(r.RankIndex));
+    }
+    std::vector<std::string> Log;
+    std::int32_t Score = -1;
+};
+
 class Session : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -82,108 +64,102 @@ class Session : public ::testing::Test {
         ResetSettingsToDefaults();
         WindowSettings = {};
     }
-    TSession& Make(IPadSource* pads = nullptr) {
-        TSessionParts parts;
-        parts.FrontEnd = &frontEnd;
-        parts.Clock = &clock;
-        parts.Glyphs = &glyphs;
-        parts.Store = &store;
-        parts.Pads = pads;
-        parts.Seed = 38;
-        session = std::make_unique<TSession>(parts);
-        return *session;
+    THeadlessGame& Make(THeadlessOptions options = {38}) {
+        game = std::make_unique<THeadlessGame>(options);
+        return *game;
     }
-
-    FakeFrontEnd frontEnd;
-    FakeClock clock;
-    PlainGlyphs glyphs;
-    TMemorySettingsStore store;
-    std::unique_ptr<TSession> session;
+    std::unique_ptr<THeadlessGame> game;
 };
 
 TEST_F(Session, StartsInOrderAndEscOnTheTitleSavesOnceOnTheWayOut) {
-    store.LoadError = "The settings file could not be read.";
-    TSession& s = Make();
+    THeadlessGame& g = Make();
+    g.Store.LoadError = "The settings file could not be read.";
+    TSession& s = g.Session();
     ASSERT_TRUE(s.Start());
     // The notice comes before the window; the window is sized before it is
     // shown, and shown only once its first frame is there.
     const std::vector<std::string> start = {"error: The settings file could not be read.",
                                             "open Mirelvon for Windows 540x321", "scale 1",
                                             "present all 540", "show"};
-    EXPECT_EQ(frontEnd.Log, start);
-    EXPECT_EQ(s.Form().GameState, gsTitle);
+    EXPECT_EQ(g.FrontEnd.Log, start);
+    EXPECT_EQ(s.State(), gsTitle);
 
     // The title waits for a key: nothing to do until then.
     TSession::TStep step = s.Step();
     EXPECT_FALSE(step.Quit);
     EXPECT_EQ(step.WaitMs, -1);
 
-    store.LoadError.clear();
+    g.Store.LoadError.clear();
     s.Key(vkEscape);
     EXPECT_TRUE(s.Closing());
     EXPECT_TRUE(s.Step().Quit);
     EXPECT_EQ(s.Finish(), 0);
     EXPECT_TRUE(s.SaveOnce()); // a second way out saves nothing more
-    EXPECT_EQ(store.Saves, 1);
-    EXPECT_EQ(frontEnd.Log.back(), "hide");
-    EXPECT_NE(store.Text.find("[Basic]"), std::string::npos);
+    EXPECT_EQ(g.Store.Saves, 1);
+    EXPECT_EQ(g.FrontEnd.Log.back(), "hide");
+    EXPECT_NE(g.Store.Text.find("[Basic]"), std::string::npos);
 }
 
 TEST_F(Session, FailuresAreShownAndDecideTheExitStatus) {
     {
         SCOPED_TRACE("no window");
-        frontEnd.OpenFails = "The game window could not be opened: no room";
-        EXPECT_FALSE(Make().Start());
-        EXPECT_EQ(frontEnd.Log.back(), "error: The game window could not be opened: no room");
+        THeadlessGame& g = Make();
+        g.FrontEnd.OpenFails = "The game window could not be opened: no room";
+        EXPECT_FALSE(g.Start());
+        EXPECT_EQ(g.FrontEnd.Log.back(), "error: The game window could not be opened: no room");
     }
     {
         SCOPED_TRACE("a save that fails");
-        frontEnd = FakeFrontEnd{};
-        store.SaveError = "The settings file /x/Mirelvon.ini could not be written: full.";
-        TSession& s = Make();
+        THeadlessGame& g = Make();
+        g.Store.SaveError = "The settings file /x/Mirelvon.ini could not be written: full.";
+        TSession& s = g.Session();
         ASSERT_TRUE(s.Start());
         s.RequestClose();
         EXPECT_EQ(s.Finish(), 1);
-        EXPECT_EQ(frontEnd.Log.back(), "error: " + store.SaveError);
-        EXPECT_EQ(store.Saves, 0);
+        EXPECT_EQ(g.FrontEnd.Log.back(), "error: " + g.Store.SaveError);
+        EXPECT_EQ(g.Store.Saves, 0);
     }
 }
 
 TEST_F(Session, KeysOtherThanTheGamesAreIgnoredAndAStageTicks) {
-    TSession& s = Make();
+    THeadlessGame& g = Make();
+    TSession& s = g.Session();
     ASSERT_TRUE(s.Start());
     s.Key('A');
     s.Key(0x7A); // F11 is the window's, never the game's
-    EXPECT_EQ(s.Form().GameState, gsTitle);
+    EXPECT_EQ(s.State(), gsTitle);
     s.Key(vkReturn);
-    EXPECT_EQ(s.Form().GameState, gsPlaying);
-    const int before = frontEnd.Presents;
+    EXPECT_EQ(s.State(), gsPlaying);
+    const int before = g.FrontEnd.Presents;
     TSession::TStep step = s.Step();
     EXPECT_GE(step.WaitMs, 0);    // the start message ends, then ticks come
     for (int i = 0; i < 3; ++i) { // past "Ready" and "Go!"
-        clock.Now += 1000;
+        g.Clock.Now += 1000;
         step = s.Step();
     }
     EXPECT_GE(step.WaitMs, 0);
     EXPECT_LE(step.WaitMs, Interval + 1);
-    EXPECT_GT(frontEnd.Presents, before);
+    EXPECT_TRUE(step.Ticking);
+    EXPECT_GT(g.FrontEnd.Presents, before);
 }
 
 TEST_F(Session, WindowKeysFollowThePolicyAndAreRemembered) {
-    frontEnd.Facts = {{1900, 1000}, 1}; // room for factor 3 (540 x 321)
-    TSession& s = Make();
+    THeadlessGame& g = Make();
+    std::vector<std::string>& log = g.FrontEnd.Log;
+    g.FrontEnd.Facts = {{1900, 1000}, 1}; // room for factor 3 (540 x 321)
+    TSession& s = g.Session();
     ASSERT_TRUE(s.Start());
-    frontEnd.Log.clear();
+    log.clear();
     s.WindowKey(TWindowKey::Larger);
     s.WindowKey(TWindowKey::Larger);
     s.WindowKey(TWindowKey::Larger); // 4 does not fit: nothing happens
-    EXPECT_EQ(frontEnd.Log, (std::vector<std::string>{"scale 2", "scale 3"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"scale 2", "scale 3"}));
     EXPECT_EQ(WindowSettings, (TWindowSettings{false, 3}));
 
-    frontEnd.Log.clear();
+    log.clear();
     s.WindowKey(TWindowKey::Fullscreen);
     s.WindowKey(TWindowKey::Smaller); // in fullscreen the picture is as large as it gets
-    EXPECT_EQ(frontEnd.Log, (std::vector<std::string>{"fullscreen"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"fullscreen"}));
     EXPECT_EQ(WindowSettings, (TWindowSettings{true, 3}));
 
     // Back to the automatic factor: nothing chosen is remembered.
@@ -193,59 +169,101 @@ TEST_F(Session, WindowKeysFollowThePolicyAndAreRemembered) {
     EXPECT_EQ(WindowSettings, (TWindowSettings{false, 0}));
 
     // A system that refuses fullscreen leaves the window as it was.
-    frontEnd.FullscreenWorks = false;
+    g.FrontEnd.FullscreenWorks = false;
     s.WindowKey(TWindowKey::Fullscreen);
     EXPECT_FALSE(s.Window().Fullscreen());
 }
 
 TEST_F(Session, RememberedWindowComesBackAsFarAsTheScreenAllows) {
-    store.Text = "[Window]\r\nFullscreen=1\r\nScale=4\r\n";
-    frontEnd.Facts = {{1300, 900}, 1}; // factor 2 fits, 4 does not
-    TSession& s = Make();
+    THeadlessGame& g = Make();
+    g.Store.Text = "[Window]\r\nFullscreen=1\r\nScale=4\r\n";
+    g.FrontEnd.Facts = {{1300, 900}, 1}; // factor 2 fits, 4 does not
+    TSession& s = g.Session();
     ASSERT_TRUE(s.Start());
     const std::vector<std::string> start = {"open Mirelvon for Windows 540x321", "scale 2",
                                             "fullscreen", "present all 540", "show"};
-    EXPECT_EQ(frontEnd.Log, start);
+    EXPECT_EQ(g.FrontEnd.Log, start);
     s.RequestClose();
     EXPECT_EQ(s.Finish(), 0);
-    EXPECT_NE(store.Text.find("Fullscreen=1"), std::string::npos) << store.Text;
+    EXPECT_NE(g.Store.Text.find("Fullscreen=1"), std::string::npos) << g.Store.Text;
 }
 
 TEST_F(Session, ControllersAreReadOnTheirScheduleAndPressTheGamesKeys) {
     FakePads pads;
-    TSession& s = Make(&pads);
+    THeadlessGame& g = Make({38, &pads});
+    TSession& s = g.Session();
     ASSERT_TRUE(s.Start());
     // Without a controller only a look for new ones, every two seconds.
     s.Step();
-    clock.Now += 1000;
+    g.Clock.Now += 1000;
     EXPECT_EQ(s.Step().WaitMs, 1000);
-    clock.Now += 1000;
+    g.Clock.Now += 1000;
     s.Step();
     EXPECT_EQ(pads.Reads, 2);
     EXPECT_EQ(pads.Looks, 2);
 
     // One is plugged in: read every 20 ms on the title, and A starts a run.
     pads.Pads = {{7, TPadState{.A = true}}};
-    clock.Now += 2000;
+    g.Clock.Now += 2000;
     s.Step();
-    EXPECT_EQ(s.Form().GameState, gsPlaying);
-    clock.Now += 2000;
+    EXPECT_EQ(s.State(), gsPlaying);
+    g.Clock.Now += 2000;
     EXPECT_LE(s.Step().WaitMs, PadPollMs);
 }
 
-TEST(WindowKeys, TheWindowsOwnKeysByVirtualKeyCode) {
+TEST(KeyTable, WhatEachCodeDoes) {
+    using W = TWindowKey;
     const struct {
         int Key;
         bool Alt;
-        TWindowKey Want;
+        bool Game;
+        TWindowKey Window;
     } cases[] = {
-        {vkF11, false, TWindowKey::Fullscreen},       {vkReturn, true, TWindowKey::Fullscreen},
-        {vkReturn, false, TWindowKey::NotTheWindows}, {vkOemPlus, false, TWindowKey::Larger},
-        {vkAdd, false, TWindowKey::Larger},           {vkOemMinus, false, TWindowKey::Smaller},
-        {vkSubtract, true, TWindowKey::Smaller},      {vkLeft, false, TWindowKey::NotTheWindows},
+        {vkReturn, false, true, W::NotTheWindows},
+        {vkReturn, true, false, W::Fullscreen},
+        {vkEscape, false, true, W::NotTheWindows},
+        {vkEscape, true, true, W::NotTheWindows},
+        {vkLeft, false, true, W::NotTheWindows},
+        {vkUp, true, true, W::NotTheWindows},
+        {vkRight, false, true, W::NotTheWindows},
+        {vkDown, false, true, W::NotTheWindows},
+        {vkF11, false, false, W::Fullscreen},
+        {vkF11, true, false, W::Fullscreen},
+        {vkOemPlus, false, false, W::Larger},
+        {vkAdd, false, false, W::Larger},
+        {vkOemMinus, false, false, W::Smaller},
+        {vkSubtract, true, false, W::Smaller},
+        {'A', false, false, W::NotTheWindows},
+        {0x70 /* F1 */, false, false, W::NotTheWindows},
+        {0, false, false, W::NotTheWindows},
+        {0x2D /* Insert */, true, false, W::NotTheWindows},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(WindowKeyFor(c.Key, c.Alt), c.Want) << c.Key << (c.Alt ? " with Alt" : "");
+    for (const auto& c : cases) {
+        const TKeyUse use = KeyUseFor(c.Key, c.Alt);
+        SCOPED_TRACE(std::to_string(c.Key) + (c.Alt ? " with Alt" : ""));
+        EXPECT_EQ(use.Game, c.Game);
+        EXPECT_EQ(use.Window, c.Window);
+        // The window's keys act once while held; the game's count every repeat.
+        EXPECT_EQ(use.OnceWhileHeld, c.Window != W::NotTheWindows);
+        EXPECT_EQ(use.Taken(), c.Game || c.Window != W::NotTheWindows);
+    }
+}
+
+TEST_F(Session, AHeldWindowKeyActsOnceAndAHeldGameKeyRepeats) {
+    THeadlessGame& g = Make();
+    TSession& s = g.Session();
+    ASSERT_TRUE(s.Start());
+    g.FrontEnd.Log.clear();
+    EXPECT_TRUE(s.KeyDown(vkOemPlus, false, false));
+    EXPECT_TRUE(s.KeyDown(vkOemPlus, false, true));
+    EXPECT_EQ(g.FrontEnd.Log, (std::vector<std::string>{"scale 2"}));
+    EXPECT_TRUE(s.KeyDown(vkDown, false, false));
+    EXPECT_TRUE(s.KeyDown(vkDown, false, true));
+    EXPECT_EQ(s.Form().Mode, mdMaze);
+    EXPECT_FALSE(s.KeyDown('A', false, false));
+    EXPECT_TRUE(s.KeyDown(vkReturn, true, false)); // Alt+Return: fullscreen, no run
+    EXPECT_EQ(s.State(), gsTitle);
+    EXPECT_TRUE(s.Window().Fullscreen());
 }
 
 TEST(WindowKeys, AWindowGrowsAboutItsMiddleAndStaysOnTheScreen) {
@@ -258,6 +276,150 @@ TEST(WindowKeys, AWindowGrowsAboutItsMiddleAndStaysOnTheScreen) {
               (TBox{840, 438, 1080, 642}));
 }
 
+// Plays the stage until it ends on its own (a wall, or the time).
+void PlayOut(THeadlessGame& g) {
+    ASSERT_TRUE(g.AdvanceWhile(gsPlaying));
+}
+
+// The goal put right in front of the dot once the start messages are over,
+// so the next tick clears the stage.
+void ClearStage(THeadlessGame& g) {
+    TForm_Game& form = g.Session().Form();
+    while (form.StartPhase != TStartPhase::None)
+        ASSERT_TRUE(g.Advance());
+    form.Canvas.SetPixel(form.CurPos.X + 1, form.CurPos.Y, clLime);
+    ASSERT_TRUE(g.AdvanceWhile(gsPlaying));
+}
+
+TEST_F(Session, ARunGivenUpBeginsAndEnds) {
+    RunLog runs;
+    THeadlessGame& g = Make({38, nullptr, &runs});
+    ASSERT_TRUE(g.Start());
+    g.Press(vkRight); // stage 2
+    g.Press(vkDown);  // Cross
+    g.Press(vkReturn);
+    EXPECT_EQ(runs.Log, (std::vector<std::string>{"begins 1 2 38"}));
+    PlayOut(g);
+    ASSERT_EQ(g.Session().State(), gsFailed);
+    g.Press(vkReturn); // a retry is the same run
+    PlayOut(g);
+    g.Press(vkEscape);
+    const std::vector<std::string> want = {"begins 1 2 38", "ends 2-2 38 place 5",
+                                           "settled 38 place 5"};
+    EXPECT_EQ(runs.Log, want);
+    EXPECT_EQ(runs.Score, 0);
+    EXPECT_EQ(g.Session().State(), gsTitle);
+}
+
+TEST_F(Session, AClearedRunEndsBeforeNameEntryAndIsSettledAfterIt) {
+    RunLog runs;
+    THeadlessGame& g = Make({38, nullptr, &runs});
+    g.Store.Text = "[Basic]\r\nLastStage=2\r\n";
+    ASSERT_TRUE(g.Start());
+    g.Press(vkReturn);
+    ClearStage(g);
+    ASSERT_EQ(g.Session().State(), gsCleared);
+    g.Press(vkReturn);
+    ClearStage(g);
+    ASSERT_EQ(g.Session().State(), gsAllCleared);
+    EXPECT_EQ(runs.Log.size(), 1u);
+    g.Press(vkReturn);
+    EXPECT_EQ(g.Session().State(), gsNameEntry);
+    EXPECT_EQ(runs.Log, (std::vector<std::string>{"begins 0 1 38", "ends 1-2 38 place 0"}));
+    EXPECT_EQ(runs.Score, ScoreRanks[0].Score);
+    EXPECT_GT(runs.Score, 300); // both stages' worth
+    g.Press(vkReturn);          // the name is kept
+    EXPECT_EQ(runs.Log.back(), "settled 38 place 0");
+    EXPECT_EQ(runs.Log.size(), 3u);
+}
+
+TEST_F(Session, AWindowClosedDuringARunEndsNoRun) {
+    RunLog runs;
+    // The first stage is the last: its goal ends the run, once Return is pressed.
+    const auto closeDuring = [&](TGameState where) {
+        runs.Log.clear();
+        THeadlessGame& g = Make({38, nullptr, &runs});
+        g.Store.Text = "[Basic]\r\nLastStage=1\r\n";
+        ASSERT_TRUE(g.Start());
+        g.Press(vkReturn);
+        if (where != gsPlaying) ClearStage(g);
+        if (where == gsNameEntry) g.Press(vkReturn);
+        ASSERT_EQ(g.Session().State(), where);
+        g.Session().RequestClose();
+        EXPECT_TRUE(g.Session().Step().Quit);
+        EXPECT_EQ(g.Session().Finish(), 0);
+    };
+    closeDuring(gsPlaying);
+    EXPECT_EQ(runs.Log, (std::vector<std::string>{"begins 0 1 38"}));
+    closeDuring(gsAllCleared);
+    EXPECT_EQ(runs.Log, (std::vector<std::string>{"begins 0 1 38"}));
+    // Closed during name entry, the run has ended but its entry never settles.
+    closeDuring(gsNameEntry);
+    EXPECT_EQ(runs.Log, (std::vector<std::string>{"begins 0 1 38", "ends 1-1 38 place 0"}));
+}
+
+TEST_F(Session, SaveNowSavesEveryTimeAndSaveOnceOnlyOnce) {
+    THeadlessGame& g = Make();
+    TSession& s = g.Session();
+    EXPECT_TRUE(s.SaveNow()); // nothing read yet: nothing written
+    EXPECT_EQ(g.Store.Saves, 0);
+    ASSERT_TRUE(s.Start());
+    EXPECT_TRUE(s.SaveNow());
+    EXPECT_TRUE(s.SaveNow());
+    EXPECT_TRUE(s.SaveOnce());
+    EXPECT_TRUE(s.SaveOnce());
+    EXPECT_EQ(s.Finish(), 0);
+    EXPECT_EQ(g.Store.Saves, 3);
+
+    THeadlessGame& failing = Make();
+    failing.Store.SaveError = "full";
+    ASSERT_TRUE(failing.Start());
+    EXPECT_FALSE(failing.Session().SaveNow());
+    EXPECT_EQ(failing.FrontEnd.Log.back(), "error: full");
+}
+
+// The first layout of a program started with `seed`, and the seed and
+// layout of its second run.
+struct TwoRuns {
+    std::vector<TColor> First, Second;
+    std::uint64_t SecondSeed = 0;
+};
+TwoRuns PlayTwoRuns(std::uint64_t seed) {
+    THeadlessGame g({seed});
+    g.Start();
+    g.Press(vkDown);
+    g.Press(vkDown); // Maze: a layout that differs in every cell
+    TwoRuns runs;
+    g.Press(vkReturn);
+    runs.First = g.Session().Form().Snapshot.Pixels();
+    g.AdvanceWhile(gsPlaying);
+    g.Press(vkEscape);
+    g.Press(vkReturn);
+    runs.Second = g.Session().Form().Snapshot.Pixels();
+    runs.SecondSeed = g.Session().RunSeed();
+    return runs;
+}
+
+TEST_F(Session, EachRunIsNamedByItsSeed) {
+    const TwoRuns a = PlayTwoRuns(38), again = PlayTwoRuns(38), other = PlayTwoRuns(39);
+    EXPECT_EQ(a.First, again.First);
+    EXPECT_NE(a.First, other.First);
+    // The second run draws a seed of its own, the same for the same start.
+    EXPECT_NE(a.SecondSeed, 38u);
+    EXPECT_EQ(a.SecondSeed, again.SecondSeed);
+    EXPECT_NE(a.SecondSeed, other.SecondSeed);
+    EXPECT_EQ(a.Second, again.Second);
+    EXPECT_NE(a.Second, a.First);
+    // A program started with the second run's seed plays its layout first.
+    EXPECT_EQ(PlayTwoRuns(a.SecondSeed).First, a.Second);
+    // The seeds go on from one session to the next, as a page restarts it.
+    TRunSeeds seeds(38);
+    EXPECT_EQ(seeds.Peek(), 38u);
+    EXPECT_EQ(seeds.Next(), 38u);
+    EXPECT_EQ(seeds.Peek(), a.SecondSeed);
+    EXPECT_EQ(seeds.Next(), a.SecondSeed);
+}
+
 TEST(CommandLine, OptionsAndTheirTexts) {
     using Args = std::vector<std::string>;
     EXPECT_EQ(ParseCommandLine(Args{}), TCommand::Play);
@@ -265,10 +427,39 @@ TEST(CommandLine, OptionsAndTheirTexts) {
     EXPECT_EQ(ParseCommandLine(Args{"-h"}), TCommand::Help);
     EXPECT_EQ(ParseCommandLine(Args{"--fullscreen", "--help"}), TCommand::Help);
     EXPECT_EQ(ParseCommandLine(Args{"level.ini"}), TCommand::Play);
+    const struct {
+        Args Line;
+        TCommand Command;
+        bool HasSeed;
+        std::uint64_t Seed;
+    } seeds[] = {
+        {{"--seed", "38"}, TCommand::Play, true, 38},
+        {{"--seed=18446744073709551615"}, TCommand::Play, true, 18446744073709551615ull},
+        {{"--seed", "0", "--seed", "7"}, TCommand::Play, true, 7},
+        {{"--seed", "18446744073709551616"}, TCommand::Wrong, false, 0},
+        {{"--seed", "-1"}, TCommand::Wrong, false, 0},
+        {{"--seed", "12ab"}, TCommand::Wrong, false, 0},
+        {{"--seed="}, TCommand::Wrong, false, 0},
+        {{"--seed"}, TCommand::Wrong, false, 0},
+        {{"--seed", "x", "--help"}, TCommand::Help, false, 0},
+    };
+    for (const auto& c : seeds) {
+        const TOptions o = ParseOptions(c.Line);
+        SCOPED_TRACE(c.Line.back());
+        EXPECT_EQ(o.Command, c.Command);
+        EXPECT_EQ(o.HasSeed, c.HasSeed);
+        if (c.HasSeed) {
+            EXPECT_EQ(o.Seed, c.Seed);
+        }
+        if (c.Command == TCommand::Wrong) {
+            EXPECT_NE(o.Wrong.find("--seed"), std::string::npos);
+        }
+    }
     EXPECT_EQ(VersionText(), std::string("Mirelvon ") + MIRELVON_PROJECT_VERSION + "\n");
     const std::string help = HelpText("/home/ann/.config/mirelvon/Mirelvon.ini");
     EXPECT_NE(help.find("--version"), std::string::npos);
     EXPECT_NE(help.find("F11"), std::string::npos);
+    EXPECT_NE(help.find("--seed N"), std::string::npos);
     EXPECT_NE(help.find("/home/ann/.config/mirelvon/Mirelvon.ini"), std::string::npos);
 }
 

@@ -1,6 +1,8 @@
 // The settings file's content: defaults, range corrections, what a new file
 // looks like, and a round trip that restores everything.
 #include "records/SettingsText.h"
+#include "records/MemorySettingsStore.h"
+#include "records/Settings.h"
 #include "records/Variables.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +188,54 @@ TEST_F(SettingsText, MergedRankingsCountEqualEntries) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(MergeRanking(c.OnDisk, c.Held, c.Loaded), c.Want) << c.What;
+}
+
+TEST_F(SettingsText, WritingARecordLeavesTheGlobalsAlone) {
+    TSettingsRecord record;
+    record.LastStage = 12;
+    record.LastName = "BOB";
+    record.Ranking[0] = {500, "BOB", 3, 4, 2};
+    record.Window = {true, 2};
+    ScoreRanks[0] = {7, "HLD", 1, 1, 0};
+    const auto held = HeldSettings();
+    const std::string file = WriteSettingsText("", record);
+    EXPECT_EQ(ScoreRanks[0], (TScoreRank{7, "HLD", 1, 1, 0}));
+    EXPECT_EQ(HeldSettings().LastStage, held.LastStage);
+    const TSettingsRecord back = ParseSettingsText(file);
+    EXPECT_EQ(back.LastStage, 12);
+    EXPECT_EQ(back.LastName, "BOB");
+    EXPECT_EQ(back.Ranking, record.Ranking);
+    EXPECT_EQ(back.Window, record.Window);
+}
+
+TEST_F(SettingsText, AnImportedFileReplacesTheStoredOneWithBothRankingsMerged) {
+    TMemorySettingsStore store;
+    TSettingsRecord here;
+    here.LastStage = 40;
+    here.Ranking[0] = {900, "WEB", 1, 9, 0};
+    here.Ranking[1] = {100, "OLD", 1, 1, 0};
+    store.Text = WriteSettingsText("", here);
+    const std::string file = "; from the desktop\r\n[Basic]\r\nLastStage=12\r\nGameTime=999\r\n"
+                             "[Score0]\r\nScore=500\r\nName=DSK\r\n[Extra]\r\nKey=1\r\n";
+    ScoreRanks[0] = {1, "HLD", 1, 1, 0};
+    ASSERT_EQ(ImportSettingsText(store, file), TImportResult::Loaded);
+    EXPECT_EQ(ScoreRanks[0], (TScoreRank{1, "HLD", 1, 1, 0})); // the game reads the store again
+    const TSettingsRecord now = ParseSettingsText(store.Text);
+    EXPECT_EQ(now.LastStage, 12);
+    EXPECT_EQ(now.GameTime, 60); // the reader's rules for a bad value
+    EXPECT_EQ(now.Ranking[0], (TScoreRank{900, "WEB", 1, 9, 0}));
+    EXPECT_EQ(now.Ranking[1], (TScoreRank{500, "DSK", 1, 1, 0}));
+    EXPECT_EQ(now.Ranking[2], (TScoreRank{100, "OLD", 1, 1, 0}));
+    EXPECT_EQ(store.Text.rfind("; from the desktop", 0), 0u) << store.Text;
+    EXPECT_NE(store.Text.find("[Extra]\r\nKey=1"), std::string::npos) << store.Text;
+
+    // Anything without one of the file's sections changes nothing.
+    const std::string before = store.Text;
+    for (const char* junk : {"", "\x89PNG\r\n", "Dear Ann,\n[Heading]\n"}) {
+        EXPECT_EQ(ImportSettingsText(store, junk), TImportResult::NotSettings) << junk;
+        EXPECT_EQ(store.Text, before);
+    }
+    EXPECT_EQ(ImportSettingsText(store, "[WINDOW]\nScale=2\n"), TImportResult::Loaded);
 }
 
 } // namespace

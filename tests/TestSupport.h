@@ -5,6 +5,7 @@
 #include "core/GameRandom.h"
 #include "core/Interfaces.h"
 #include "core/Types.h"
+#include "platform/headless/SteppedClock.h"
 
 #include <cstdint>
 #include <deque>
@@ -21,11 +22,7 @@ inline void PrintTo(const TPoint& p, std::ostream* os) {
 
 namespace mirelvon::test {
 
-class FakeClock final : public IClock {
-  public:
-    std::int64_t Now = 1'000'000;
-    std::int64_t NowMs() override { return Now; }
-};
+using FakeClock = headless::TSteppedClock;
 
 // Plays back the draws it was given (each checked against its range), then
 // falls back to a seeded generator, or fails when strict.

@@ -80,8 +80,13 @@ void HandleEvent(const SDL_Event& event, TSession& session) {
 } // namespace
 
 int RunApplication(int argc, char** argv) {
-    const TCommand command =
-        ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+    const TOptions options =
+        ParseOptions(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+    const TCommand command = options.Command;
+    if (command == TCommand::Wrong) {
+        std::fputs(options.Wrong.c_str(), stderr);
+        return 2;
+    }
     if (command == TCommand::Version) {
         std::fputs(VersionText().c_str(), stdout);
         return 0;
@@ -119,9 +124,9 @@ int RunApplication(int argc, char** argv) {
     parts.Glyphs = fonts.get();
     parts.Store = &store;
     parts.Pads = pads.get();
-    // The performance counter moves on in nanoseconds from boot, so every
-    // start draws different layouts.
-    parts.Seed = SDL_GetPerformanceCounter();
+    // The player's seed, or the performance counter, which moves on in
+    // nanoseconds from boot, so every start draws different layouts.
+    parts.Seeds = TRunSeeds(options.HasSeed ? options.Seed : SDL_GetPerformanceCounter());
     parts.ExeDir = place.ExeDir.string();
     TSession session(parts);
     const TExitSave exitSave([&] { return session.SaveOnce(); });

@@ -2,12 +2,12 @@
 #include "platform/sdl/Keys.h"
 
 #include "core/Types.h"
-#include "session/WindowPolicy.h"
+#include "session/KeyTable.h"
 
 namespace mirelvon::platform {
 
 // The key's virtual-key code: the game's keys, and the window's own keys
-// under Windows' codes (session/WindowPolicy.h); 0 for any other. The
+// under Windows' codes (session/KeyTable.h); 0 for any other. The
 // keypad's arrows count as arrows while Num Lock is off.
 int VirtualKey(const SDL_Keysym& key) {
     const bool numLock = (key.mod & KMOD_NUM) != 0;

@@ -5,10 +5,8 @@
 // how long the page may leave the game alone.
 #include "platform/web/AtlasGlyphs.h"
 #include "platform/web/PageStore.h"
-#include "records/MemorySettingsStore.h"
 #include "records/Settings.h"
 #include "records/SettingsText.h"
-#include "records/Variables.h"
 #include "session/Session.h"
 
 #include <emscripten.h>
@@ -146,6 +144,9 @@ class TPageClock final : public IClock {
 class TPagePads final : public IPadSource {
   public:
     bool Attached() const override { return js_pads_attached() != 0; }
+    // The page steps the game when the browser says one was plugged in, so
+    // without one the title costs nothing at all.
+    bool SaysWhenPluggedIn() const override { return true; }
     std::vector<TPadReading> Read(bool) override {
         constexpr int Max = 8;
         std::int32_t raw[Max * 4] = {};
@@ -172,7 +173,7 @@ class TPagePads final : public IPadSource {
     }
 };
 
-class TPageGame {
+class TPageGame final : public IRunEvents {
   public:
     TPageFrontEnd FrontEnd;
     TPageClock Clock;
@@ -180,7 +181,6 @@ class TPageGame {
     TPageStore Store;
     TPagePads Pads;
     std::unique_ptr<TSession> Session;
-    std::int32_t LastState = gsNone;
 
     bool Start() {
         TSessionParts parts;
@@ -189,48 +189,32 @@ class TPageGame {
         parts.Glyphs = &Glyphs;
         parts.Store = &Store;
         parts.Pads = &Pads;
-        std::uint32_t seed[2] = {0, 0};
-        js_seed(seed);
-        parts.Seed = (static_cast<std::uint64_t>(seed[1]) << 32) | seed[0];
+        parts.RunEvents = this;
+        if (Session) {
+            parts.Seeds = Session->Seeds(); // one page, one sequence of runs
+        } else {
+            std::uint32_t seed[2] = {0, 0};
+            js_seed(seed);
+            parts.Seeds = TRunSeeds((static_cast<std::uint64_t>(seed[1]) << 32) | seed[0]);
+        }
         Session = std::make_unique<TSession>(parts);
-        LastState = gsNone;
         return Session->Start();
     }
 
     // The way out of the desktop game, which on a page shows the title again.
     bool Restart() {
         Session->Finish();
-        Session.reset();
         return Start();
     }
 
-    // A run that ended (back on the title) is saved at once: a page may be
-    // closed at any moment.
-    void SaveAtTheEndOfARun() {
-        const std::int32_t state = Session->Form().GameState;
-        if (state == gsTitle && LastState != gsTitle && LastState != gsNone) Save();
-        LastState = state;
-    }
-
-    void Save() {
-        Session->Guarded([&] { SaveSettings(Store); });
-    }
+    // A run is saved as soon as its entry is settled: a page may be closed
+    // at any moment.
+    void RunBegins(const TRunStart&) override {}
+    void RunEnds(const TRunEnd&) override {}
+    void RunSettled(const TRunEnd&) override { Session->SaveNow(); }
 };
 
 TPageGame* Game = nullptr;
-
-// Whether a file has any of the settings file's sections ([Head], [Basic],
-// [Score0] to [Score4], [Window]; the reader takes their names in any case),
-// so a picture or a letter loaded by mistake changes nothing.
-bool LooksLikeSettings(const std::string& text) {
-    std::string lower(text.size(), ' ');
-    std::transform(text.begin(), text.end(), lower.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    for (const char* section : {"[head]", "[basic]", "[score", "[window]"})
-        if (lower.find(section) != std::string::npos) return true;
-    return false;
-}
 
 } // namespace
 
@@ -268,21 +252,14 @@ EMSCRIPTEN_KEEPALIVE double mirelvon_step() {
         Game->Restart();
         return 0;
     }
-    Game->SaveAtTheEndOfARun();
-    // Without a controller the page needs no look for one every few seconds
-    // (the desktop's way): it steps when the browser says one was plugged
-    // in. So the title costs nothing at all.
-    std::int64_t wait = step.WaitMs;
-    if (!Game->Pads.Attached())
-        Game->Session->Guarded([&] { wait = Game->Session->Form().IdleWaitMs(); });
-    return static_cast<double>(wait);
+    return static_cast<double>(step.WaitMs);
 }
 
-// A key as a virtual-key code (the game's and the window's own).
-EMSCRIPTEN_KEEPALIVE void mirelvon_key(int virtualKey, int alt, int repeat) {
-    if (Game == nullptr || !Game->Session) return;
-    // The key that ends a run saves it, whether or not a step follows.
-    if (!Game->Session->KeyDown(virtualKey, alt != 0, repeat != 0)) Game->SaveAtTheEndOfARun();
+// A key as a virtual-key code; 1 when the game or the window took it (the
+// page then keeps it from the browser).
+EMSCRIPTEN_KEEPALIVE int mirelvon_key(int virtualKey, int alt, int repeat) {
+    if (Game == nullptr || !Game->Session) return 0;
+    return Game->Session->KeyDown(virtualKey, alt != 0, repeat != 0) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void mirelvon_repaint_all() {
@@ -292,47 +269,34 @@ EMSCRIPTEN_KEEPALIVE void mirelvon_repaint_all() {
 // The page is going away (or hidden for good): the settings and the ranking
 // are saved.
 EMSCRIPTEN_KEEPALIVE void mirelvon_save() {
-    if (Game != nullptr && Game->Session) Game->Save();
+    if (Game != nullptr && Game->Session) Game->Session->SaveNow();
 }
 
 // The game's state (core/Types.h: 1 the title, 2 a stage, ...).
 EMSCRIPTEN_KEEPALIVE int mirelvon_state() {
-    return Game != nullptr && Game->Session ? Game->Session->Form().GameState : 0;
+    return Game != nullptr && Game->Session ? Game->Session->State() : 0;
 }
 
 // Another tab saved: on the title the file is read again (after this tab's
 // own save, which merges), so its ranking shows; during a run nothing
 // changes until the run's own save merges them.
 EMSCRIPTEN_KEEPALIVE void mirelvon_storage_changed() {
-    if (Game != nullptr && Game->Session && mirelvon_state() == mirelvon::gsTitle)
-        Game->Session->RequestClose();
+    if (Game != nullptr && Game->Session && Game->Session->OnTitle()) Game->Session->RequestClose();
 }
 
-// A settings file the player loaded (a malloc'd block the game now owns),
-// read by the same reader as the stored one: it replaces the stored file,
-// its settings taken, and this browser's ranking merged into its own, as a
-// second copy of the game would merge them.
-// Only on the title. Returns 1 when loaded, 0 when the game is elsewhere, 2
-// when the file holds none of the game's sections (nothing is changed).
+// A settings file the player loaded (a malloc'd block the game now owns):
+// it becomes the stored one (records/Settings.h, ImportSettingsText) and the
+// game starts again from it. Only on the title. Returns 1 when loaded, 0
+// when the game is elsewhere, 2 when the file holds none of the game's
+// sections (nothing is changed).
 EMSCRIPTEN_KEEPALIVE int mirelvon_load_file(char* bytes, int length) {
     const std::string text(bytes, static_cast<std::size_t>(length));
     std::free(bytes);
-    if (Game == nullptr || !Game->Session || mirelvon_state() != mirelvon::gsTitle) return 0;
-    if (!mirelvon::platform::LooksLikeSettings(text)) return 2;
+    if (Game == nullptr || !Game->Session || !Game->Session->OnTitle()) return 0;
+    if (!mirelvon::LooksLikeSettingsText(text)) return 2;
     Game->Session->Finish();
-    Game->Session.reset();
     try {
-        mirelvon::TMemorySettingsStore file;
-        file.Text = text;
-        mirelvon::LoadSettings(file);
-        // The file becomes the stored one, every line of it kept, with this
-        // browser's entries that it lacks merged into its ranking.
-        const mirelvon::TScoreRanks fromFile = mirelvon::ScoreRanks;
-        Game->Store.Save([&](const std::string& stored) {
-            const mirelvon::TScoreRanks here = mirelvon::ReadRankingText(stored);
-            mirelvon::ScoreRanks = mirelvon::MergeRanking(here, fromFile, here);
-            return mirelvon::WriteSettingsText(text);
-        });
+        mirelvon::ImportSettingsText(Game->Store, text);
     } catch (const std::exception& e) {
         Game->FrontEnd.ShowError(e.what());
     }

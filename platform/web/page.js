@@ -5,9 +5,11 @@
 // hidden), keeps the settings file in localStorage, and has a service
 // worker keep the page for offline play.
 //
-// Test hooks, as the desktop tests' fixed seed and clock: ?seed=N gives the
-// layouts' seed, ?clock=N starts a clock that moves only through
-// window.mirelvonTest.setClock(ms); ?touch=1 shows the touch keys anywhere.
+// ?seed=N (0 to 2^64 - 1) names the first run, as the desktop's --seed N:
+// its layouts come from N, each later run's from a sequence N starts.
+// Test hooks, as the desktop tests' fixed clock: ?clock=N starts a clock
+// that moves only through window.mirelvonTest.setClock(ms); ?touch=1 shows
+// the touch keys anywhere.
 "use strict";
 (function () {
   const KEY = "Mirelvon.ini";
@@ -147,9 +149,11 @@
     },
     now: () => (testClock !== null ? testClock : Math.floor(performance.now())),
     seed() {
-      if (params.has("seed")) {
-        const s = BigInt.asUintN(64, BigInt(params.get("seed")));
-        return [Number(s & 0xffffffffn), Number(s >> 32n)];
+      try {
+        const s = params.has("seed") ? BigInt.asUintN(64, BigInt(params.get("seed"))) : null;
+        if (s !== null) return [Number(s & 0xffffffffn), Number(s >> 32n)];
+      } catch (e) {
+        say("?seed= takes a whole number: the runs are not named by it.");
       }
       const r = new Uint32Array(2);
       crypto.getRandomValues(r);
@@ -231,10 +235,12 @@
     const wait = game._mirelvon_step();
     if (wait >= 0) timer = setTimeout(step, wait);
   }
+  // Whether the game or its window took the key.
   function key(code, alt, repeat) {
-    if (!game) return;
-    game._mirelvon_key(code, alt ? 1 : 0, repeat ? 1 : 0);
+    if (!game) return false;
+    const taken = game._mirelvon_key(code, alt ? 1 : 0, repeat ? 1 : 0) !== 0;
     step();
+    return taken;
   }
   function leftFullscreen() {
     // The browser left fullscreen by itself (Esc): the game is told, once.
@@ -242,20 +248,17 @@
     layout();
   }
 
-  // The game's keys and the window's own (F11, Alt+Return, + and -) as
-  // Windows' virtual-key codes; every key-down counts, auto-repeat included.
+  // The browser's keys as Windows' virtual-key codes, which the game routes
+  // (every key-down counts, auto-repeat included).
   const keyCodes = {
     ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40, Enter: 13, Escape: 27, F11: 0x7a,
-    "+": 0xbb, "=": 0xbb, "-": 0xbd,
+    "+": 0xbb, "=": 0xbb, "-": 0xbd, NumpadAdd: 0x6b, NumpadSubtract: 0x6d,
   };
   window.addEventListener("keydown", (e) => {
     if (e.ctrlKey || e.metaKey || e.target instanceof HTMLInputElement) return;
-    let code = keyCodes[e.key];
-    if (e.code === "NumpadAdd") code = 0x6b;
-    if (e.code === "NumpadSubtract") code = 0x6d;
-    if (code === undefined) return;
-    e.preventDefault(); // no scrolling by the arrows, no browser fullscreen
-    key(code, e.altKey, e.repeat);
+    const code = keyCodes[e.code] || keyCodes[e.key];
+    // A key the game took: no scrolling by the arrows, no browser fullscreen.
+    if (code !== undefined && key(code, e.altKey, e.repeat)) e.preventDefault();
   });
 
   // Touch keys: a press is a key, held it repeats as a key does.

@@ -26,27 +26,6 @@ namespace {
 
 constexpr UINT WmDpiChanged = 0x02E0; // Windows 8.1's, not in the Vista headers
 
-// The key's code for the session: the game's keys and the window's own keys
-// (F11, + and -) are Windows' own virtual-key codes; 0 for any other key.
-int SessionKey(WPARAM key) {
-    switch (key) {
-    case VK_RETURN:
-    case VK_ESCAPE:
-    case VK_LEFT:
-    case VK_UP:
-    case VK_RIGHT:
-    case VK_DOWN:
-    case VK_F11:
-    case VK_ADD:
-    case VK_SUBTRACT:
-    case VK_OEM_PLUS:
-    case VK_OEM_MINUS:
-        return static_cast<int>(key);
-    default:
-        return 0;
-    }
-}
-
 std::filesystem::path ProgramFolder() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
@@ -128,7 +107,7 @@ LRESULT TWinFrontEnd::Handle(HWND window, UINT message, WPARAM w, LPARAM l) {
         // Every key-down counts, auto-repeat included; a held window key
         // switches or steps once. Other Alt combinations (Alt+F4, Alt+Space)
         // stay with the system.
-        const int key = SessionKey(w);
+        const int key = static_cast<int>(w);
         const bool alt = message == WM_SYSKEYDOWN && (l & (1 << 29)) != 0;
         if (message == WM_SYSKEYDOWN && WindowKeyFor(key, alt) == TWindowKey::NotTheWindows) break;
         session.KeyDown(key, alt, (l & (1 << 30)) != 0);
@@ -186,7 +165,11 @@ TSettingsPlace SettingsPlace() {
 } // namespace
 
 int RunApplication(const std::vector<std::string>& args) {
-    switch (ParseCommandLine(args)) {
+    const TOptions options = ParseOptions(args);
+    switch (options.Command) {
+    case TCommand::Wrong:
+        PrintAnswer(options.Wrong);
+        return 2;
     case TCommand::Version:
         PrintAnswer(VersionText());
         return 0;
@@ -211,14 +194,15 @@ int RunApplication(const std::vector<std::string>& args) {
     TDiskSettingsStore store(place);
     TWinClock clock;
     LARGE_INTEGER now{};
-    QueryPerformanceCounter(&now); // every start draws different layouts
+    QueryPerformanceCounter(&now); // without a seed every start draws different layouts
     TSessionParts parts;
     parts.FrontEnd = &frontEnd;
     parts.Clock = &clock;
     parts.Glyphs = glyphs.get();
     parts.Store = &store;
     parts.Pads = pads.get();
-    parts.Seed = static_cast<std::uint64_t>(now.QuadPart);
+    parts.Seeds =
+        TRunSeeds(options.HasSeed ? options.Seed : static_cast<std::uint64_t>(now.QuadPart));
     parts.ExeDir = Utf8(place.ExeDir.wstring());
     TSession session(parts);
     frontEnd.Session = &session;
@@ -230,7 +214,7 @@ int RunApplication(const std::vector<std::string>& args) {
         if (step.Quit) break;
         // Waits end on the millisecond while a stage ticks; on the title
         // nothing ticks and the system's timer is left alone.
-        timer.Hold(session.Form().GameState == gsPlaying);
+        timer.Hold(step.Ticking);
         WaitForWork(clock, step.WaitMs);
         MSG msg;
         while (!session.Closing() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {

@@ -1,8 +1,8 @@
 // The answers of the options, where a player started the program from.
 #include "platform/win32/PrintAnswer.h"
 
-#include "game/Form_Game.h"
 #include "platform/win32/WideText.h"
+#include "session/Session.h"
 
 #include <windows.h>
 

@@ -1,0 +1,81 @@
+// The front end without a window.
+#include "platform/headless/Headless.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace mirelvon::headless {
+
+std::int32_t TFixedGlyphs::LineHeight(std::int32_t fontHeight) const {
+    return std::abs(fontHeight);
+}
+
+std::int32_t TFixedGlyphs::Ascent(std::int32_t fontHeight) const {
+    return std::abs(fontHeight) - 3;
+}
+
+TGlyphImage TFixedGlyphs::Glyph(std::int32_t fontHeight, char32_t) const {
+    TGlyphImage g;
+    g.Advance = std::abs(fontHeight) / 2;
+    return g;
+}
+
+void THeadlessFrontEnd::ShowError(const std::string& message) {
+    Log.push_back("error: " + message);
+}
+
+void THeadlessFrontEnd::OpenWindow(const std::string& caption, TSize client) {
+    if (!OpenFails.empty()) throw std::runtime_error(OpenFails);
+    Log.push_back("open " + caption + " " + std::to_string(client.Width) + "x" +
+                  std::to_string(client.Height));
+}
+
+void THeadlessFrontEnd::SetWindowScale(TSize, std::int32_t scale) {
+    Log.push_back("scale " + std::to_string(scale));
+}
+
+bool THeadlessFrontEnd::SetFullscreen(bool on) {
+    Log.push_back(on ? "fullscreen" : "windowed");
+    return FullscreenWorks;
+}
+
+void THeadlessFrontEnd::ShowWindow() {
+    Log.push_back("show");
+}
+
+void THeadlessFrontEnd::Present(const TFrame& frame, const std::vector<TRect>&, bool all) {
+    ++Presents;
+    if (all) Log.push_back("present all " + std::to_string(frame.Width));
+}
+
+void THeadlessFrontEnd::HideWindow() {
+    Log.push_back("hide");
+}
+
+THeadlessGame::THeadlessGame(const THeadlessOptions& options) {
+    TSessionParts parts;
+    parts.FrontEnd = &FrontEnd;
+    parts.Clock = &Clock;
+    parts.Glyphs = &Glyphs;
+    parts.Store = &Store;
+    parts.Pads = options.Pads;
+    parts.RunEvents = options.RunEvents;
+    parts.Seeds = TRunSeeds(options.Seed);
+    session_ = std::make_unique<TSession>(parts);
+}
+
+bool THeadlessGame::Advance() {
+    const TSession::TStep step = session_->Step();
+    if (step.Quit || step.WaitMs < 0) return false;
+    Clock.Now += std::max<std::int64_t>(step.WaitMs, 1);
+    return true;
+}
+
+bool THeadlessGame::AdvanceWhile(TGameState state, int maxSteps) {
+    for (int i = 0; i < maxSteps && session_->State() == state; ++i)
+        if (!Advance()) break;
+    return session_->State() != state;
+}
+
+} // namespace mirelvon::headless

@@ -1,0 +1,48 @@
+// The keys the game and its window take.
+#include "session/KeyTable.h"
+
+#include <iterator>
+
+namespace mirelvon {
+
+namespace {
+
+enum class TAlt { Any, Held };
+
+struct TKeyRule {
+    int Code;
+    TAlt Alt;
+    TKeyUse Use;
+};
+
+constexpr TKeyUse Game{true, TWindowKey::NotTheWindows, false};
+constexpr TKeyUse Window(TWindowKey key) {
+    return {false, key, true};
+}
+
+// The first rule that fits decides: Alt+Return is the window's, a plain
+// Return the game's.
+constexpr TKeyRule KeyTable[] = {
+    {vkReturn, TAlt::Held, Window(TWindowKey::Fullscreen)},
+    {vkReturn, TAlt::Any, Game},
+    {vkEscape, TAlt::Any, Game},
+    {vkLeft, TAlt::Any, Game},
+    {vkUp, TAlt::Any, Game},
+    {vkRight, TAlt::Any, Game},
+    {vkDown, TAlt::Any, Game},
+    {vkF11, TAlt::Any, Window(TWindowKey::Fullscreen)},
+    {vkAdd, TAlt::Any, Window(TWindowKey::Larger)},
+    {vkOemPlus, TAlt::Any, Window(TWindowKey::Larger)},
+    {vkSubtract, TAlt::Any, Window(TWindowKey::Smaller)},
+    {vkOemMinus, TAlt::Any, Window(TWindowKey::Smaller)},
+};
+
+} // namespace
+
+TKeyUse KeyUseFor(int virtualKey, bool alt) {
+    for (const TKeyRule& rule : KeyTable)
+        if (rule.Code == virtualKey && (rule.Alt == TAlt::Any || alt)) return rule.Use;
+    return {};
+}
+
+} // namespace mirelvon

@@ -1,0 +1,36 @@
+// The one table of the keys the game and its window take, by Windows'
+// virtual-key codes (which the browser's key codes share). A front end only
+// turns its system's keys into these codes; what a code does, and whether a
+// held key acts once or again with every auto-repeat, is decided here.
+#pragma once
+
+#include "core/Types.h"
+
+namespace mirelvon {
+
+// The window's own keys: F11 or Alt+Return switch fullscreen; "+" (on "="
+// or the keypad) and "-" (also on the keypad) step the scale.
+constexpr int vkF11 = 0x7A, vkAdd = 0x6B, vkSubtract = 0x6D, vkOemPlus = 0xBB, vkOemMinus = 0xBD;
+
+// A key of the window's own; these never reach the game.
+enum class TWindowKey { NotTheWindows, Fullscreen, Larger, Smaller };
+
+// What a key does: nothing, the game's (Return, Esc, the arrows, whose
+// auto-repeats count as presses), or the window's (once while held).
+struct TKeyUse {
+    bool Game = false;
+    TWindowKey Window = TWindowKey::NotTheWindows;
+    bool OnceWhileHeld = false;
+    bool Taken() const { return Game || Window != TWindowKey::NotTheWindows; }
+};
+
+// The use of a key pressed with Alt held (`alt`) or not; the shift state
+// matters to Return alone.
+TKeyUse KeyUseFor(int virtualKey, bool alt);
+
+// The window's key a code stands for, if any.
+inline TWindowKey WindowKeyFor(int virtualKey, bool alt) {
+    return KeyUseFor(virtualKey, alt).Window;
+}
+
+} // namespace mirelvon
