@@ -310,6 +310,23 @@ bool SomethingAt(const fs::path& file, const TFileBytes& read) {
 
 } // namespace
 
+std::vector<unsigned long> ParseLockRecords(std::string_view records) {
+    std::vector<unsigned long> ids;
+    std::size_t at = 0;
+    while (at < records.size()) {
+        const std::size_t end = records.find('\n', at);
+        if (end == std::string_view::npos) break; // a record still being written
+        const std::string_view line = records.substr(at, end - at);
+        at = end + 1;
+        unsigned long id = 0;
+        if (line.empty() || line.size() > 9) continue;
+        const auto [stop, err] = std::from_chars(line.data(), line.data() + line.size(), id);
+        if (err != std::errc() || stop != line.data() + line.size()) continue;
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    }
+    return ids;
+}
+
 fs::path DefaultUserSettingsDir() {
 #ifdef _WIN32
     if (const wchar_t* appData = _wgetenv(L"APPDATA"); appData && *appData)

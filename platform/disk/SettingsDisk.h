@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -124,6 +125,16 @@ class TSettingsLock {
     int fd_ = -1;
 #endif
 };
+
+// The lock file's layout: the holder's process id padded with blanks to a
+// fixed width (so a holder never cuts the file), then one line for each
+// pending file a copy that found the lock busy recorded, read up to a limit.
+constexpr unsigned LockHolderWidth = 11;
+constexpr unsigned MostLockRecords = 64 * 1024;
+
+// The process ids in the records part of a lock file, each once; a line that
+// is no process id (or one still being written) is passed over.
+std::vector<unsigned long> ParseLockRecords(std::string_view records);
 
 // The process ids whose pending files copies recorded in the lock file (see
 // TSettingsLock::RecordPending); none when the lock file is refused.

@@ -380,11 +380,8 @@ std::string WriteWholeFile(const fs::path& target, const std::string& bytes, con
 
 namespace {
 
-// The lock file holds the holder's process id, padded to a fixed width so
-// that a holder never has to cut the file, then one line for each pending
-// file a copy that found the lock busy recorded after it.
-constexpr off_t HolderWidth = 11;
-constexpr off_t MostRecords = 64 * 1024;
+constexpr off_t HolderWidth = LockHolderWidth;
+constexpr off_t MostRecords = MostLockRecords;
 
 // The process id a holder wrote into the lock file, or 0. At most nine
 // digits are read (process ids are far smaller), so the number fits even a
@@ -399,25 +396,13 @@ unsigned long ReadHolder(int fd) {
 }
 
 std::vector<unsigned long> ReadRecords(int fd) {
-    std::string text(static_cast<std::size_t>(MostRecords), '\0');
+    std::string text(MostLockRecords, '\0');
     ssize_t n;
     do
-        n = ::pread(fd, text.data(), text.size(), HolderWidth);
+        n = ::pread(fd, text.data(), text.size(), LockHolderWidth);
     while (n < 0 && errno == EINTR);
     text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    std::vector<unsigned long> ids;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) break; // a record still being written
-        const std::string_view line(text.data() + at, end - at);
-        at = end + 1;
-        if (line.empty() || line.size() > 9 || line.find_first_not_of("0123456789") != line.npos)
-            continue;
-        const unsigned long id = std::stoul(std::string(line));
-        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
-    }
-    return ids;
+    return ParseLockRecords(text);
 }
 
 // Why an open lock file is no file to lock, or "" when it is one.

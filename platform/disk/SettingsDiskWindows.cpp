@@ -456,11 +456,8 @@ OVERLAPPED LockedByte() {
     return at;
 }
 
-// The lock file holds the holder's process id, padded to a fixed width so
-// that a holder never has to cut the file, then one line for each pending
-// file a copy that found the lock busy recorded after it.
-constexpr std::uint64_t HolderWidth = 11;
-constexpr DWORD MostRecords = 64 * 1024;
+constexpr std::uint64_t HolderWidth = LockHolderWidth;
+constexpr DWORD MostRecords = MostLockRecords;
 
 // The process id a holder wrote into the lock file, or 0. At most nine
 // digits are read (process ids are far smaller).
@@ -476,19 +473,7 @@ unsigned long ReadHolder(HANDLE h) {
 std::vector<unsigned long> ReadRecords(HANDLE h) {
     std::string text(MostRecords, '\0');
     text.resize(ReadAt(h, text.data(), MostRecords, HolderWidth));
-    std::vector<unsigned long> ids;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) break; // a record still being written
-        const std::string_view line(text.data() + at, end - at);
-        at = end + 1;
-        if (line.empty() || line.size() > 9 || line.find_first_not_of("0123456789") != line.npos)
-            continue;
-        const unsigned long id = std::stoul(std::string(line));
-        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
-    }
-    return ids;
+    return ParseLockRecords(text);
 }
 
 } // namespace
