@@ -25,6 +25,19 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
             options.Command = a == "--version" || a == "-v" ? TCommand::Version : TCommand::Help;
             return options;
         }
+        if (a == "--verify" || a.rfind("--verify=", 0) == 0) {
+            if (a != "--verify")
+                options.File = a.substr(9);
+            else if (i + 1 < args.size())
+                options.File = args[++i];
+            if (options.File.empty()) {
+                options.Command = TCommand::Wrong;
+                options.Wrong = "mirelvon: --verify takes the replay file to check\n";
+                return options;
+            }
+            options.Command = TCommand::Verify;
+            return options;
+        }
         const bool joined = a.rfind("--seed=", 0) == 0;
         if (a != "--seed" && !joined) continue;
         std::string value;
@@ -49,13 +62,16 @@ std::string VersionText() {
 }
 
 std::string HelpText(const std::string& settingsPlace) {
-    return "Usage: mirelvon [--seed N | --help | --version]\n"
+    return "Usage: mirelvon [--seed N | --verify FILE | --help | --version]\n"
            "\n"
            "Steer a dot that never stops through the stage to the green goal on\n"
            "the right edge without touching a red wall.\n"
            "\n"
            "  --seed N        the first run's layouts from seed N (0 to 2^64 - 1);\n"
            "                  each later run's follow from it\n"
+           "  --verify FILE   play the recorded run in FILE again without a window\n"
+           "                  and say whether its result holds (status 0 it does,\n"
+           "                  1 it does not, 2 the file cannot be played)\n"
            "  --help, -h      show this help and leave\n"
            "  --version, -v   show the version and leave\n"
            "\n"

@@ -4,6 +4,8 @@
 #include "platform/sdl/Application.h"
 
 #include "platform/disk/DiskSettingsStore.h"
+#include "platform/disk/ReplayFile.h"
+#include "platform/headless/ReplayCheck.h"
 #include "platform/sdl/GameFonts.h"
 #include "platform/sdl/Gamepad.h"
 #include "platform/sdl/InstalledGame.h"
@@ -94,6 +96,19 @@ int RunApplication(int argc, char** argv) {
     if (command == TCommand::Help) {
         std::fputs(HelpText(TDiskSettingsStore(SettingsPlace()).Where()).c_str(), stdout);
         return 0;
+    }
+    if (command == TCommand::Verify) {
+        // No window and no SDL: the run is played again on the headless front end.
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        if (!ReadReplayFile(std::filesystem::path(options.File), bytes, error)) {
+            std::fprintf(stderr, "mirelvon: cannot read %s: %s\n", options.File.c_str(),
+                         error.c_str());
+            return headless::ReplayUnreadable;
+        }
+        const headless::TReplayVerdict verdict = headless::VerifyReplay(bytes);
+        std::fputs(verdict.Text.c_str(), stdout);
+        return verdict.Status;
     }
 
     TSdlLibraries sdl;

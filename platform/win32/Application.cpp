@@ -4,6 +4,8 @@
 #include "platform/win32/Application.h"
 
 #include "platform/disk/DiskSettingsStore.h"
+#include "platform/disk/ReplayFile.h"
+#include "platform/headless/ReplayCheck.h"
 #include "platform/win32/GameWindow.h"
 #include "platform/win32/GdiGlyphs.h"
 #include "platform/win32/NumberLocale.h"
@@ -16,9 +18,11 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace mirelvon::platform {
 
@@ -176,6 +180,18 @@ int RunApplication(const std::vector<std::string>& args) {
     case TCommand::Help:
         PrintAnswer(HelpText(TDiskSettingsStore(SettingsPlace()).Where()));
         return 0;
+    case TCommand::Verify: {
+        // No window: the run is played again on the headless front end.
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        if (!ReadReplayFile(std::filesystem::path(Wide(options.File)), bytes, error)) {
+            PrintAnswer("mirelvon: cannot read " + options.File + ": " + error + "\n");
+            return headless::ReplayUnreadable;
+        }
+        const headless::TReplayVerdict verdict = headless::VerifyReplay(bytes);
+        PrintAnswer(verdict.Text);
+        return verdict.Status;
+    }
     case TCommand::Play:
         break;
     }
