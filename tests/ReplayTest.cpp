@@ -232,14 +232,61 @@ TEST(ReplayCorpus, ScriptedRunsAreRecordedAndVerified) {
         ASSERT_FALSE(bytes.empty());
         const headless::TReplayVerdict v = headless::VerifyReplay(bytes);
         EXPECT_EQ(v.Status, headless::ReplayAgrees) << v.Text;
-        std::printf("%s: %zu bytes, %lld ticks\n%s", run.File, bytes.size(),
-                    static_cast<long long>(v.Ticks), v.Text.c_str());
         if (const char* dir = WriteDir()) {
+            std::printf("%s: %zu bytes, %lld ticks\n%s", run.File, bytes.size(),
+                        static_cast<long long>(v.Ticks), v.Text.c_str());
             std::ofstream out(std::string(dir) + "/" + run.File, std::ios::binary);
             out.write(reinterpret_cast<const char*>(bytes.data()),
                       static_cast<std::streamsize>(bytes.size()));
         }
     }
+}
+
+// What the session writes down of a run: the settings it was played
+// under, every key with the ticks before it (those pressed during "Ready"
+// among them), the outcome, the claim and the name once it is kept; and
+// the file reads back to the same.
+TEST(ReplayRecord, TheSessionKeepsTheRunItsResultAndItsName) {
+    ResetSettingsToDefaults();
+    Kept kept;
+    THeadlessGame game({StraightSeed, nullptr, &kept});
+    game.Start();
+    LastStage = 1;
+    GameTime = 9;
+    Interval = 100;
+    game.Press(vkDown); // the title's keys are no part of the run: Cross
+    game.Press(vkUp);
+    game.Press(vkReturn);
+    Keys(game, vkRight, StraightRights);
+    ToOutcome(game);
+    game.Press(vkReturn); // the ranking's first place: name entry
+    game.Press(vkRight);
+    game.Press(vkDown);
+    game.Press(vkReturn); // "ABA"
+    ASSERT_EQ(kept.Replays.size(), 1u);
+    const TReplayReading r = ReadReplay(kept.Replays[0]);
+    ASSERT_TRUE(r.Ok) << r.Error;
+    const TReplay& replay = r.Replay;
+    EXPECT_EQ(replay.Header.RulesVersion, RulesVersion);
+    EXPECT_EQ(replay.Header.Mode, mdNormal);
+    EXPECT_EQ(replay.Header.Seed, StraightSeed);
+    EXPECT_EQ(replay.Header.LastStage, 1);
+    EXPECT_EQ(replay.Header.GameTime, 9);
+    EXPECT_EQ(replay.Header.Interval, 100);
+    std::vector<std::string> events;
+    for (const TReplayEvent& e : replay.Events)
+        events.push_back(std::to_string(e.Tick) + (e.Kind == TReplayEventKind::Key
+                                                       ? " key " + std::to_string(e.Key)
+                                                       : " outcome " + std::to_string(e.Outcome) +
+                                                             " " + std::to_string(e.Value)));
+    const std::vector<std::string> want = {"0 key 39", "0 key 39",         "0 key 39", "0 key 39",
+                                           "0 key 39", "90 outcome 5 101", "90 key 13"};
+    EXPECT_EQ(events, want);
+    EXPECT_EQ(replay.Claim, (TReplayClaim{TRunEnding::AllCleared, 101, 1, 1, mdNormal}));
+    EXPECT_TRUE(replay.HasName);
+    EXPECT_EQ(replay.Name, "ABA");
+    EXPECT_EQ(WriteReplay(replay), kept.Replays[0]);
+    ResetSettingsToDefaults();
 }
 
 // Puts the checksum back after an edit, as a forger would.
