@@ -10,9 +10,11 @@
 #include "platform/headless/ReplayCheck.h"
 #include "records/Variables.h"
 #include "session/ReplayFormat.h"
+#include "session/ReplayShelf.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -287,6 +289,29 @@ TEST(ReplayRecord, TheSessionKeepsTheRunItsResultAndItsName) {
     EXPECT_EQ(replay.Name, "ABA");
     EXPECT_EQ(WriteReplay(replay), kept.Replays[0]);
     ResetSettingsToDefaults();
+}
+
+// The runs kept: each ranking entry's newest equal run, and the last few.
+TEST(ReplayShelf, KeepsEachEntrysNewestRunAndTheLastOnes) {
+    std::vector<TShelvedRun> runs;
+    for (std::uint64_t n = 1; n <= 8; ++n)
+        runs.push_back(
+            {ShelfFileName(n, {TRunEnding::GaveUp, 10, 1, 3, mdCross}),
+             n,
+             {TRunEnding::GaveUp, n <= 3 ? 500 : static_cast<std::int32_t>(n), 1, 3, mdCross},
+             n <= 3 ? "BOB" : ""});
+    std::array<TScoreRank, RankCount> ranking{};
+    ranking[0] = {500, "BOB", 1, 3, mdCross};  // runs 1 to 3 are equal: the newest is kept
+    ranking[1] = {500, "BOB", 1, 3, mdNormal}; // another mode finds none
+    const std::vector<std::string> drop = RunsToDrop(runs, ranking, 3);
+    std::vector<std::uint64_t> dropped;
+    for (const std::string& f : drop)
+        dropped.push_back(ShelfNumber(f));
+    std::sort(dropped.begin(), dropped.end());
+    EXPECT_EQ(dropped, (std::vector<std::uint64_t>{1, 2, 4, 5}));
+    EXPECT_EQ(ShelfFileName(42, {TRunEnding::AllCleared, 12345, 1, 30, mdNormal}),
+              "000042-Normal-1-30-12345.mrv");
+    EXPECT_EQ(ShelfNumber("notes.txt"), 0u);
 }
 
 // Puts the checksum back after an edit, as a forger would.

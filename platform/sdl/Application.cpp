@@ -5,6 +5,7 @@
 
 #include "platform/disk/DiskSettingsStore.h"
 #include "platform/disk/ReplayFile.h"
+#include "platform/disk/ReplayShelfDisk.h"
 #include "platform/headless/ReplayCheck.h"
 #include "platform/sdl/GameFonts.h"
 #include "platform/sdl/Gamepad.h"
@@ -132,6 +133,9 @@ int RunApplication(int argc, char** argv) {
 
     const TSettingsPlace place = SettingsPlace();
     TDiskSettingsStore store(place);
+    // Each finished run is kept as a replay beside the settings file.
+    TDiskReplayShelf replays(store.Folder() / "replays",
+                             [&](const std::string& message) { frontEnd.ShowError(message); });
     TSdlClock clock;
     TSessionParts parts;
     parts.FrontEnd = &frontEnd;
@@ -139,6 +143,7 @@ int RunApplication(int argc, char** argv) {
     parts.Glyphs = fonts.get();
     parts.Store = &store;
     parts.Pads = pads.get();
+    parts.RunEvents = &replays;
     // The player's seed, or the performance counter, which moves on in
     // nanoseconds from boot, so every start draws different layouts.
     parts.Seeds = TRunSeeds(options.HasSeed ? options.Seed : SDL_GetPerformanceCounter());

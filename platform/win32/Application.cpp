@@ -5,6 +5,7 @@
 
 #include "platform/disk/DiskSettingsStore.h"
 #include "platform/disk/ReplayFile.h"
+#include "platform/disk/ReplayShelfDisk.h"
 #include "platform/headless/ReplayCheck.h"
 #include "platform/win32/GameWindow.h"
 #include "platform/win32/GdiGlyphs.h"
@@ -208,6 +209,9 @@ int RunApplication(const std::vector<std::string>& args) {
     }
     const TSettingsPlace place = SettingsPlace();
     TDiskSettingsStore store(place);
+    // Each finished run is kept as a replay beside the settings file.
+    TDiskReplayShelf replays(store.Folder() / "replays",
+                             [&](const std::string& message) { frontEnd.ShowError(message); });
     TWinClock clock;
     LARGE_INTEGER now{};
     QueryPerformanceCounter(&now); // without a seed every start draws different layouts
@@ -217,6 +221,7 @@ int RunApplication(const std::vector<std::string>& args) {
     parts.Glyphs = glyphs.get();
     parts.Store = &store;
     parts.Pads = pads.get();
+    parts.RunEvents = &replays;
     parts.Seeds =
         TRunSeeds(options.HasSeed ? options.Seed : static_cast<std::uint64_t>(now.QuadPart));
     parts.ExeDir = Utf8(place.ExeDir.wstring());
