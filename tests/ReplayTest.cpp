@@ -409,6 +409,14 @@ TEST(ReplayCheck, ARunTimedByTheClockPlaysAgainButIsNotVerified) {
     EXPECT_EQ(v.Replayed, r.Replay.Claim);
     EXPECT_EQ(v.Status, headless::ReplayDiffers);
     EXPECT_NE(v.Text.find("can be watched but not proven"), std::string::npos) << v.Text;
+
+    // Without its milliseconds such a run cannot be played again.
+    TReplay cut = r.Replay;
+    std::erase_if(cut.Events,
+                  [](const TReplayEvent& e) { return e.Kind == TReplayEventKind::Elapsed; });
+    const headless::TReplayVerdict without = headless::VerifyReplay(WriteReplay(cut));
+    EXPECT_EQ(without.Status, headless::ReplayDiffers);
+    EXPECT_NE(without.Text.find("differs before checkpoint 1"), std::string::npos) << without.Text;
 }
 
 } // namespace

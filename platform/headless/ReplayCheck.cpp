@@ -151,7 +151,11 @@ TReplayVerdict VerifyReplay(std::span<const std::uint8_t> bytes) {
             } else {
                 std::int64_t step = std::int64_t{Interval} + 1;
                 const std::size_t next = static_cast<std::size_t>(form.RunTicks);
-                if (Interval <= 0 && next < elapsed.size()) step = std::max(step, elapsed[next]);
+                if (Interval <= 0) {
+                    // Each tick's milliseconds are in the file, or it stops here.
+                    if (next >= elapsed.size()) break;
+                    step = std::max(step, elapsed[next]);
+                }
                 game.Clock.Now = form.LastTick + step;
             }
             session.Idle();
