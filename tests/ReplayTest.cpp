@@ -8,9 +8,11 @@
 #include "game/Rules.h"
 #include "platform/headless/Headless.h"
 #include "platform/headless/ReplayCheck.h"
+#include "records/MemorySettingsStore.h"
 #include "records/Variables.h"
 #include "session/ReplayFormat.h"
 #include "session/ReplayShelf.h"
+#include "session/ReplayWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -312,6 +314,56 @@ TEST(ReplayShelf, KeepsEachEntrysNewestRunAndTheLastOnes) {
     EXPECT_EQ(ShelfFileName(42, {TRunEnding::AllCleared, 12345, 1, 30, mdNormal}),
               "000042-Normal-1-30-12345.mrv");
     EXPECT_EQ(ShelfNumber("notes.txt"), 0u);
+}
+
+// Watching a committed replay: the session plays it at its pace to its last
+// outcome screen, which stays, and nothing is written; a held key makes it
+// go faster, not differently.
+TEST(ReplayWatch, PlaysToTheLastOutcomeScreenAndWritesNothing) {
+    const TReplay replay = ReadReplay(CorpusFiles().at(4).Bytes).Replay; // normal-retry-clear
+    const auto watch = [&](std::int64_t speed) {
+        ResetSettingsToDefaults();
+        headless::TSteppedClock real;
+        TPaceClock pace(real);
+        headless::TFixedGlyphs glyphs;
+        headless::THeadlessFrontEnd frontEnd;
+        TMemorySettingsStore store;
+        TSessionParts parts;
+        parts.FrontEnd = &frontEnd;
+        parts.Clock = &pace;
+        parts.Glyphs = &glyphs;
+        parts.Store = &store;
+        parts.Seeds = TRunSeeds(replay.Header.Seed);
+        TSession session(parts);
+        EXPECT_TRUE(session.Start());
+        TReplayWatch w(session, pace, replay);
+        pace.SetSpeed(speed);
+        std::int64_t realMs = 0;
+        for (int turn = 0; turn < 100'000; ++turn) {
+            w.Feed();
+            const TSession::TStep step = session.Step();
+            EXPECT_FALSE(step.Quit);
+            const std::int64_t wait = w.RealWait(step.WaitMs);
+            if (wait < 0) break;
+            real.Now += std::max<std::int64_t>(wait, 1);
+            realMs += std::max<std::int64_t>(wait, 1);
+        }
+        EXPECT_TRUE(w.AtEnd());
+        // The last checkpoint: stage 2 failed with the score of stage 1's goal.
+        EXPECT_EQ(session.State(), gsFailed);
+        EXPECT_EQ(session.Form().Stage, 2);
+        EXPECT_EQ(session.Form().Score, 655);
+        EXPECT_EQ(FieldChecksum(session.Form().Canvas),
+                  replay.Events[replay.Events.size() - 2].FieldSum);
+        EXPECT_EQ(store.Saves, 0);
+        ResetSettingsToDefaults();
+        return realMs;
+    };
+    const std::int64_t atItsPace = watch(1);
+    // 182 ticks of 50 ms, three stage starts' messages, and the title and
+    // the two outcome screens before the last held.
+    EXPECT_GE(atItsPace, 182 * 50 + 3 * 1500 + 3 * WatchHoldMs);
+    EXPECT_LT(watch(FastForward), atItsPace / 4);
 }
 
 // Puts the checksum back after an edit, as a forger would.
