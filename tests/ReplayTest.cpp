@@ -353,6 +353,8 @@ TEST(ReplayWatch, PlaysToTheLastOutcomeScreenAndWritesNothing) {
         EXPECT_EQ(session.State(), gsFailed);
         EXPECT_EQ(session.Form().Stage, 2);
         EXPECT_EQ(session.Form().Score, 655);
+        EXPECT_NE(session.Form().Lbl_Message.Caption.find("Failed"), std::string::npos)
+            << session.Form().Lbl_Message.Caption << "|" << session.Form().Lbl_Mode.Caption;
         EXPECT_EQ(FieldChecksum(session.Form().Canvas),
                   replay.Events[replay.Events.size() - 2].FieldSum);
         EXPECT_EQ(store.Saves, 0);

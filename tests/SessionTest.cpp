@@ -466,6 +466,9 @@ TEST(CommandLine, OptionsAndTheirTexts) {
         EXPECT_EQ(o.Command, TCommand::Wrong);
         EXPECT_NE(o.Wrong.find("--verify takes"), std::string::npos);
     }
+    const TOptions watch = ParseOptions(Args{"--replay", "run.mrv", "--verify", "x"});
+    EXPECT_EQ(watch.Command, TCommand::Replay);
+    EXPECT_EQ(watch.File, "run.mrv");
     EXPECT_EQ(VersionText(), std::string("Mirelvon ") + MIRELVON_PROJECT_VERSION + "\n");
     const std::string help = HelpText("/home/ann/.config/mirelvon/Mirelvon.ini");
     EXPECT_NE(help.find("--version"), std::string::npos);

@@ -14,7 +14,9 @@
 #include "platform/sdl/SdlWindow.h"
 #include "platform/sdl/VideoStart.h"
 #include "platform/sdl/WaysOut.h"
+#include "records/MemorySettingsStore.h"
 #include "session/CommandLine.h"
+#include "session/ReplayWatch.h"
 #include "session/Session.h"
 
 #include <SDL.h>
@@ -80,6 +82,79 @@ void HandleEvent(const SDL_Event& event, TSession& session) {
     }
 }
 
+// --replay FILE: the recorded run in the window at its own pace. The
+// session keeps its settings in memory: watching takes no lock and writes
+// nothing, whichever way it ends. Esc or the close box stop; any other key
+// goes faster while held.
+int WatchReplay(const std::string& file) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!ReadReplayFile(std::filesystem::path(file), bytes, error)) {
+        std::fprintf(stderr, "mirelvon: cannot read %s: %s\n", file.c_str(), error.c_str());
+        return 2;
+    }
+    const TReplayReading reading = ReadReplay(bytes);
+    if (!reading.Ok) {
+        std::fprintf(stderr, "mirelvon: %s: %s\n", file.c_str(), reading.Error.c_str());
+        return 2;
+    }
+    TSdlLibraries sdl;
+    TSdlFrontEnd frontEnd;
+    std::unique_ptr<TGameFonts> fonts;
+    try {
+        StartSdl(sdl);
+        fonts = std::make_unique<TGameFonts>(FindGameFont());
+    } catch (const ENoDisplay& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    } catch (const std::exception& e) {
+        frontEnd.ShowError(e.what());
+        return 1;
+    }
+    TMemorySettingsStore store;
+    TSdlClock real;
+    TPaceClock pace(real);
+    TSessionParts parts;
+    parts.FrontEnd = &frontEnd;
+    parts.Clock = &pace;
+    parts.Glyphs = fonts.get();
+    parts.Store = &store;
+    parts.Seeds = TRunSeeds(reading.Replay.Header.Seed);
+    TSession session(parts);
+    if (!session.Start()) return 1;
+    TReplayWatch watch(session, pace, reading.Replay);
+    for (;;) {
+        watch.Feed();
+        const TSession::TStep step = session.Step();
+        if (step.Quit) break;
+        const std::int64_t wait = watch.RealWait(step.WaitMs);
+        SDL_Event event;
+        int got = 0;
+        if (wait < 0)
+            got = SDL_WaitEvent(&event);
+        else if (wait > 0)
+            got = SDL_WaitEventTimeout(&event,
+                                       static_cast<int>(std::min<std::int64_t>(wait, INT_MAX)));
+        else
+            got = SDL_PollEvent(&event);
+        bool stop = false;
+        while (got != 0 && !stop) {
+            if (event.type == SDL_KEYDOWN) stop = event.key.keysym.sym == SDLK_ESCAPE;
+            if (event.type == SDL_KEYDOWN && !stop)
+                pace.SetSpeed(FastForward);
+            else if (event.type == SDL_KEYUP)
+                pace.SetSpeed(1);
+            else if (event.type != SDL_KEYDOWN)
+                HandleEvent(event, session); // the close box, exposure
+            stop = stop || session.Closing();
+            got = stop ? 0 : SDL_PollEvent(&event);
+        }
+        if (stop) break;
+    }
+    frontEnd.HideWindow();
+    return 0;
+}
+
 } // namespace
 
 int RunApplication(int argc, char** argv) {
@@ -98,6 +173,7 @@ int RunApplication(int argc, char** argv) {
         std::fputs(HelpText(TDiskSettingsStore(SettingsPlace()).Where()).c_str(), stdout);
         return 0;
     }
+    if (command == TCommand::Replay) return WatchReplay(options.File);
     if (command == TCommand::Verify) {
         // No window and no SDL: the run is played again on the headless front end.
         std::vector<std::uint8_t> bytes;

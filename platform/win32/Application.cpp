@@ -193,6 +193,11 @@ int RunApplication(const std::vector<std::string>& args) {
         PrintAnswer(verdict.Text);
         return verdict.Status;
     }
+    case TCommand::Replay:
+        // Watching in the window is the SDL program's so far.
+        PrintAnswer("mirelvon: --replay is not available in the Windows program; "
+                    "--verify FILE checks the run\n");
+        return 2;
     case TCommand::Play:
         break;
     }
