@@ -14,7 +14,9 @@
 #include "platform/win32/PrintAnswer.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/XInputPads.h"
+#include "records/MemorySettingsStore.h"
 #include "session/CommandLine.h"
+#include "session/ReplayWatch.h"
 #include "session/Session.h"
 
 #include <windows.h>
@@ -43,7 +45,8 @@ std::filesystem::path ProgramFolder() {
 
 class TWinFrontEnd final : public IFrontEnd {
   public:
-    TSession* Session = nullptr; // messages go to it while it is set
+    TSession* Session = nullptr;    // messages go to it while it is set
+    TPaceClock* Watching = nullptr; // set while a recorded run is shown
 
     ~TWinFrontEnd() override { Session = nullptr; }
 
@@ -113,11 +116,23 @@ LRESULT TWinFrontEnd::Handle(HWND window, UINT message, WPARAM w, LPARAM l) {
         // switches or steps once. Other Alt combinations (Alt+F4, Alt+Space)
         // stay with the system.
         const int key = static_cast<int>(w);
+        if (Watching != nullptr) {
+            // Watching: Esc stops, any other key goes faster while held.
+            if (key == VK_ESCAPE)
+                session.RequestClose();
+            else
+                Watching->SetSpeed(FastForward);
+            return 0;
+        }
         const bool alt = message == WM_SYSKEYDOWN && (l & (1 << 29)) != 0;
         if (message == WM_SYSKEYDOWN && WindowKeyFor(key, alt) == TWindowKey::NotTheWindows) break;
         session.KeyDown(key, alt, (l & (1 << 30)) != 0);
         return 0;
     }
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        if (Watching != nullptr) Watching->SetSpeed(1);
+        break;
     case WM_SYSCHAR:
         // Alt with a character looks for a menu the window does not have,
         // and beeps: only Alt+Space (the system menu) goes on.
@@ -167,6 +182,63 @@ TSettingsPlace SettingsPlace() {
     return place;
 }
 
+// --replay FILE: the recorded run in the window at its own pace. The
+// session keeps its settings in memory: watching takes no lock and writes
+// nothing, whichever way it ends.
+int WatchReplay(const std::string& file) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!ReadReplayFile(std::filesystem::path(Wide(file)), bytes, error)) {
+        PrintAnswer("mirelvon: cannot read " + file + ": " + error + "\n");
+        return 2;
+    }
+    const TReplayReading reading = ReadReplay(bytes);
+    if (!reading.Ok) {
+        PrintAnswer("mirelvon: " + file + ": " + reading.Error + "\n");
+        return 2;
+    }
+    TWinFrontEnd frontEnd;
+    std::unique_ptr<TGdiGlyphs> glyphs;
+    try {
+        UseLocaleNumberSeparators();
+        glyphs = std::make_unique<TGdiGlyphs>();
+    } catch (const std::exception& e) {
+        frontEnd.ShowError(e.what());
+        return 1;
+    }
+    TMemorySettingsStore store;
+    TWinClock real;
+    TPaceClock pace(real);
+    TSessionParts parts;
+    parts.FrontEnd = &frontEnd;
+    parts.Clock = &pace;
+    parts.Glyphs = glyphs.get();
+    parts.Store = &store;
+    parts.Seeds = TRunSeeds(reading.Replay.Header.Seed);
+    TSession session(parts);
+    frontEnd.Session = &session;
+    frontEnd.Watching = &pace;
+    if (!session.Start()) return 1;
+    TReplayWatch watch(session, pace, reading.Replay);
+    TTimerResolution timer;
+    for (;;) {
+        watch.Feed();
+        const TSession::TStep step = session.Step();
+        if (step.Quit) break;
+        timer.Hold(step.Ticking);
+        WaitForWork(real, watch.RealWait(step.WaitMs));
+        MSG msg;
+        while (!session.Closing() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) session.RequestClose();
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (session.Closing()) break;
+    }
+    session.Finish(); // into the store in memory: nothing on the disk
+    return 0;
+}
+
 } // namespace
 
 int RunApplication(const std::vector<std::string>& args) {
@@ -194,10 +266,7 @@ int RunApplication(const std::vector<std::string>& args) {
         return verdict.Status;
     }
     case TCommand::Replay:
-        // Watching in the window is the SDL program's so far.
-        PrintAnswer("mirelvon: --replay is not available in the Windows program; "
-                    "--verify FILE checks the run\n");
-        return 2;
+        return WatchReplay(options.File);
     case TCommand::Play:
         break;
     }
