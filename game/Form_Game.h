@@ -49,6 +49,11 @@ class TForm_Game {
     std::int32_t RunLastStage = 1;
     std::int32_t RankIndex = 5;
     std::int32_t NameCursor = 1;
+    // The ticks of the run so far (from the Return on the title), and what
+    // the last tick took off the clock when Interval <= 0 lets real time
+    // pass: what a recorded run stamps its keys and checkpoints with.
+    std::int64_t RunTicks = 0;
+    std::int64_t TickElapsed = 0;
 
     // The playfield (the picture of Img_Canvas) and its copy as the builder
     // left it, for retries.

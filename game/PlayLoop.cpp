@@ -38,6 +38,8 @@ std::int64_t TForm_Game::IdleWaitMs() {
 }
 
 void TForm_Game::Tick() {
+    RunTicks = CheckedAdd64(RunTicks, 1);
+    TickElapsed = 0;
     try {
         ComputeNext();
         TraceMove();
@@ -48,6 +50,7 @@ void TForm_Game::Tick() {
             RestTime = CheckedSub(RestTime, Interval);
         } else {
             const std::int64_t elapsed = CheckedSub64(clock_.NowMs(), LastTick);
+            TickElapsed = elapsed;
             RestTime = CheckedSub(RestTime, Narrow32(elapsed));
         }
         ShowRestTime();

@@ -32,6 +32,7 @@ void TForm_Game::TitleKey(int key) {
     case vkReturn:
         RunStartStage = Stage;
         RunLastStage = Stage;
+        RunTicks = 0;
         BeginStage(true);
         break;
     case vkEscape:

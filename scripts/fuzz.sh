@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, AddressSanitizer, UndefinedBehaviorSanitizer)
 # and fuzzes the settings file for a bounded time, from the seed corpus in
-# fuzz/corpus. The working corpus, findings and scratch files stay under
+# fuzz/corpus, then the replay reader, from the committed replays. The working corpus, findings and scratch files stay under
 # build/fuzz/run, so the repository is not touched. Fails on any crash, leak
-# or sanitizer report. MIRELVON_FUZZ_SECONDS sets the time (default 30).
+# or sanitizer report. MIRELVON_FUZZ_SECONDS sets each fuzzer's time (default 30).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${MIRELVON_FUZZ_SECONDS:-30}"
@@ -27,9 +27,15 @@ build/fuzz/fuzz/settings_fuzzer -max_total_time="$seconds" -max_len=16384 \
   -dict=fuzz/settings.dict -artifact_prefix="$run/findings/" -print_final_stats=1 \
   "$run/corpus" >"$run/fuzz.log" 2>&1 || status=$?
 
+mkdir -p "$run/replays"
+cp tests/replays/*.mrv "$run/replays/"
+build/fuzz/fuzz/replay_fuzzer -max_total_time="$seconds" -max_len=4096 \
+  -artifact_prefix="$run/findings/" -print_final_stats=1 \
+  "$run/replays" >>"$run/fuzz.log" 2>&1 || status=$?
+
 grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb|Done [0-9]+ runs' "$run/fuzz.log" || true
 if [ "$status" -ne 0 ] ||
-  grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:|settings fuzzer:' "$run/fuzz.log" ||
+  grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:|(settings|replay) fuzzer:' "$run/fuzz.log" ||
   [ -n "$(ls -A "$run/findings")" ]; then
   echo "fuzzing found a fault (exit $status); log: $run/fuzz.log, inputs: $run/findings/" >&2
   tail -n 40 "$run/fuzz.log" >&2

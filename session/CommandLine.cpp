@@ -4,6 +4,7 @@
 #include "core/Version.h"
 
 #include <charconv>
+#include <initializer_list>
 #include <system_error>
 
 namespace mirelvon {
@@ -23,6 +24,21 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
         const std::string& a = args[i];
         if (a == "--version" || a == "-v" || a == "--help" || a == "-h") {
             options.Command = a == "--version" || a == "-v" ? TCommand::Version : TCommand::Help;
+            return options;
+        }
+        for (const char* name : {"--verify", "--replay"}) {
+            const std::string option = name;
+            if (a != option && a.rfind(option + "=", 0) != 0) continue;
+            if (a != option)
+                options.File = a.substr(option.size() + 1);
+            else if (i + 1 < args.size())
+                options.File = args[++i];
+            if (options.File.empty()) {
+                options.Command = TCommand::Wrong;
+                options.Wrong = "mirelvon: " + option + " takes a replay file\n";
+            } else {
+                options.Command = option == "--verify" ? TCommand::Verify : TCommand::Replay;
+            }
             return options;
         }
         const bool joined = a.rfind("--seed=", 0) == 0;
@@ -49,13 +65,18 @@ std::string VersionText() {
 }
 
 std::string HelpText(const std::string& settingsPlace) {
-    return "Usage: mirelvon [--seed N | --help | --version]\n"
+    return "Usage: mirelvon [--seed N | --verify FILE | --replay FILE | --help | --version]\n"
            "\n"
            "Steer a dot that never stops through the stage to the green goal on\n"
            "the right edge without touching a red wall.\n"
            "\n"
            "  --seed N        the first run's layouts from seed N (0 to 2^64 - 1);\n"
            "                  each later run's follow from it\n"
+           "  --verify FILE   play the recorded run in FILE again without a window\n"
+           "                  and say whether its result holds (status 0 it does,\n"
+           "                  1 it does not, 2 the file cannot be played)\n"
+           "  --replay FILE   show the recorded run in FILE in the window; Esc\n"
+           "                  stops, any other key held goes faster\n"
            "  --help, -h      show this help and leave\n"
            "  --version, -v   show the version and leave\n"
            "\n"

@@ -1,6 +1,7 @@
 // The program's options: --version and --help print and leave without a
-// window; --seed N names the first run's layouts; anything else starts the
-// game as before.
+// window; --verify FILE checks a recorded run without a window; --replay
+// FILE shows it in the window; --seed N names the first run's
+// layouts; anything else starts the game as before.
 #pragma once
 
 #include <cstdint>
@@ -9,13 +10,14 @@
 
 namespace mirelvon {
 
-enum class TCommand { Play, Version, Help, Wrong };
+enum class TCommand { Play, Version, Help, Verify, Replay, Wrong };
 
 struct TOptions {
     TCommand Command = TCommand::Play;
     bool HasSeed = false;
     std::uint64_t Seed = 0; // the first run's seed (--seed N or --seed=N)
     std::string Wrong;      // with TCommand::Wrong: what is wrong, one line
+    std::string File;       // with TCommand::Verify and Replay: the replay, as given
 };
 
 // `args` without the program's own name.

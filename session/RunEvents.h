@@ -9,6 +9,7 @@
 #include "core/Types.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace mirelvon {
 
@@ -37,6 +38,12 @@ class IRunEvents {
     // RunEnds when it did not rank. What a save now writes holds the run
     // whole.
     virtual void RunSettled(const TRunEnd& run) = 0;
+    // The run kept as a replay (session/ReplayFormat.h), straight after
+    // RunSettled.
+    virtual void RunRecorded(const TRunEnd& run, const std::vector<std::uint8_t>& replay) {
+        (void)run;
+        (void)replay;
+    }
 };
 
 // The run seeds of one program: the start seed first, then splitmix64 over

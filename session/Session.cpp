@@ -2,6 +2,7 @@
 #include "session/Session.h"
 
 #include "records/Settings.h"
+#include "records/Variables.h"
 #include "records/WindowSettings.h"
 
 #include <exception>
@@ -93,13 +94,7 @@ TSession::TStep TSession::Step() {
         if (closing_) break;
         Key(key);
     }
-    if (!closing_) {
-        Guarded([&] {
-            bool done = false;
-            form_->AppIdle(done);
-        });
-        if (form_->CloseRequested) closing_ = true;
-    }
+    if (!closing_) Idle();
     if (closing_) {
         step.Quit = true;
         return step;
@@ -110,6 +105,22 @@ TSession::TStep TSession::Step() {
     step.WaitMs = pads_.Wait(wait, parts_.Clock->NowMs());
     step.Ticking = form_->GameState == gsPlaying;
     return step;
+}
+
+void TSession::Idle() {
+    const TGameState before = form_->GameState;
+    const std::int64_t ticks = form_->RunTicks;
+    Guarded([&] {
+        bool done = false;
+        form_->AppIdle(done);
+    });
+    if (form_->CloseRequested) closing_ = true;
+    if (!recorder_.Recording() || form_->RunTicks == ticks) return;
+    // Only with Interval <= 0 does a tick take off what the clock says.
+    if (Interval <= 0) recorder_.Elapsed(form_->RunTicks, form_->TickElapsed);
+    const TGameState after = form_->GameState;
+    if (before == gsPlaying && after != gsPlaying)
+        recorder_.Checkpoint(form_->RunTicks, after, form_->Score, form_->Canvas);
 }
 
 TRunStart TSession::RunNow() const {
@@ -124,7 +135,13 @@ void TSession::Key(int virtualKey) {
         // Return on the title starts a run: its layouts come from its own seed.
         runSeed_ = seeds_.Next();
         random_.Seed(runSeed_);
-        if (events) events->RunBegins({form_->Mode, form_->Stage, runSeed_});
+        const TRunStart start{form_->Mode, form_->Stage, runSeed_};
+        recorder_.Begin(start);
+        if (events) events->RunBegins(start);
+    } else {
+        // Every key of a run, on the stage, its start messages or its
+        // outcome screens alike, with the ticks before it.
+        recorder_.Key(form_->RunTicks, virtualKey);
     }
     // The score is gone once the title shows again.
     TRunEnd run{RunNow(), form_->Score, form_->RunLastStage, 5};
@@ -137,11 +154,21 @@ void TSession::Key(int virtualKey) {
     if (leftTheRun && (after == gsTitle || after == gsNameEntry)) {
         run.RankIndex = form_->RankIndex;
         ended_ = run;
+        recorder_.End(before == gsFailed ? TRunEnding::GaveUp : TRunEnding::AllCleared, run);
         if (events) events->RunEnds(run);
-        if (after == gsTitle && events) events->RunSettled(run);
-    } else if (before == gsNameEntry && after == gsTitle && events) {
-        events->RunSettled(ended_);
+        if (after == gsTitle) Settled(run);
+    } else if (before == gsNameEntry && after == gsTitle) {
+        if (ended_.RankIndex < static_cast<std::int32_t>(RankCount))
+            recorder_.Name(ScoreRanks[static_cast<std::size_t>(ended_.RankIndex)].Name);
+        Settled(ended_);
     }
+}
+
+void TSession::Settled(const TRunEnd& run) {
+    IRunEvents* events = parts_.RunEvents;
+    if (!events) return;
+    events->RunSettled(run);
+    events->RunRecorded(run, recorder_.Bytes());
 }
 
 bool TSession::KeyDown(int virtualKey, bool alt, bool repeat) {

@@ -21,6 +21,7 @@
 #include "session/KeyTable.h"
 #include "session/PadPoller.h"
 #include "session/RunEvents.h"
+#include "session/RunRecorder.h"
 #include "session/WindowPolicy.h"
 
 #include <cstdint>
@@ -100,6 +101,9 @@ class TSession {
     bool KeyDown(int virtualKey, bool alt, bool repeat);
     // A key of the game (13, 27, 37 to 40); any other code is ignored.
     void Key(int virtualKey);
+    // The idle call alone, with what the recorder notes of it: a stage's
+    // outcome, a tick's milliseconds. Step calls it; a replay drives it.
+    void Idle();
     // A key of the window's own.
     void WindowKey(TWindowKey key);
     // The window must be drawn whole at the next step (exposed, restored,
@@ -130,6 +134,8 @@ class TSession {
     // The seed of the run that plays or played last (0 before the first).
     std::uint64_t RunSeed() const { return runSeed_; }
     const TRunSeeds& Seeds() const { return seeds_; }
+    // The run that plays or played last, as recorded so far.
+    const TRunRecorder& Recorder() const { return recorder_; }
 
     TForm_Game& Form() { return *form_; }
     const TFrame& Frame() const { return painter_->Frame(); }
@@ -141,6 +147,7 @@ class TSession {
     void Paint();
     TSize Picture() const;
     TRunStart RunNow() const;
+    void Settled(const TRunEnd& run);
 
     TSessionParts parts_;
     std::unique_ptr<TGlyphCache> glyphs_;
@@ -152,6 +159,7 @@ class TSession {
     TRunSeeds seeds_;
     std::uint64_t runSeed_ = 0;
     TRunEnd ended_; // the run waiting for its name
+    TRunRecorder recorder_;
     TSize sized_{};
     bool started_ = false;
     bool exposeAll_ = true;

@@ -8,6 +8,7 @@
 // MIRELVON_PRINT_GOLDEN=1 to print the new constants.
 #include "GameFixture.h"
 #include "core/GameRandom.h"
+#include "game/Rules.h"
 #include "stages/Builders.h"
 
 #include <algorithm>
@@ -47,21 +48,50 @@ bool PrintGolden() {
     return v != nullptr && *v != '\0' && *v != '0';
 }
 
-TEST(Golden, LayoutsOfEveryModeAtEveryStageHashAlike) {
-    struct Case {
-        std::int32_t Mode;
-        std::uint64_t Seed;
+struct LayoutCase {
+    std::int32_t Mode;
+    std::uint64_t Seed;
+    std::uint64_t Hash;
+};
+// One generator per run, carried from stage 1 to 100 as a run carries it.
+constexpr LayoutCase LayoutCases[] = {
+    {mdNormal, 1, 0xcb6e890efa0bbbfbu}, {mdNormal, 20261216, 0x7dd8d7646a0445a4u},
+    {mdCross, 1, 0xec9fa37361022df0u},  {mdCross, 20261216, 0xaa2b1951ee4b810cu},
+    {mdMaze, 1, 0xb9fb2c6f4cba6ad8u},   {mdMaze, 20261216, 0x4d8144aed6cc485eu},
+    {mdRandom, 1, 0x9e35ebee9d69fb8cu}, {mdRandom, 20261216, 0x0ddd4f228919d3b7u},
+};
+constexpr std::uint64_t PathsHash = 0x30ae4b46f2ffc7bbu;
+
+// The golden hashes by rules version: new constants without a new
+// RulesVersion (game/Rules.h) fail here, so a replay recorded under the old
+// rules is refused rather than misplayed.
+TEST(Golden, TheHashesBelongToTheRulesVersion) {
+    struct RulesHashes {
+        std::uint32_t Rules;
         std::uint64_t Hash;
     };
-    // One generator per run, carried from stage 1 to 100 as a run carries it.
-    const Case cases[] = {
-        {mdNormal, 1, 0xcb6e890efa0bbbfbu}, {mdNormal, 20261216, 0x7dd8d7646a0445a4u},
-        {mdCross, 1, 0xec9fa37361022df0u},  {mdCross, 20261216, 0xaa2b1951ee4b810cu},
-        {mdMaze, 1, 0xb9fb2c6f4cba6ad8u},   {mdMaze, 20261216, 0x4d8144aed6cc485eu},
-        {mdRandom, 1, 0x9e35ebee9d69fb8cu}, {mdRandom, 20261216, 0x0ddd4f228919d3b7u},
-    };
+    const RulesHashes known[] = {{1, 0xb3f709018a89e711u}};
+    THash hash;
+    for (const LayoutCase& c : LayoutCases) {
+        hash.Add(static_cast<std::uint32_t>(c.Hash));
+        hash.Add(static_cast<std::uint32_t>(c.Hash >> 32));
+    }
+    hash.Add(static_cast<std::uint32_t>(PathsHash));
+    hash.Add(static_cast<std::uint32_t>(PathsHash >> 32));
+    bool found = false;
+    for (const RulesHashes& k : known)
+        if (k.Rules == RulesVersion) {
+            found = true;
+            EXPECT_EQ(hash.Value(), k.Hash)
+                << "the golden hashes changed: raise RulesVersion and add its line (0x" << std::hex
+                << hash.Value() << ")";
+        }
+    EXPECT_TRUE(found) << "no golden hashes for rules version " << RulesVersion;
+}
+
+TEST(Golden, LayoutsOfEveryModeAtEveryStageHashAlike) {
     TPlayfield field(FieldWidth, FieldHeight);
-    for (const Case& c : cases) {
+    for (const LayoutCase& c : LayoutCases) {
         TGameRandom random(c.Seed);
         THash hash;
         for (std::int32_t stage = 1; stage <= 100; ++stage) {
@@ -84,7 +114,7 @@ class GoldenPaths : public GameFixture {};
 
 TEST_F(GoldenPaths, EveryTraceInASquareOfSpeedsHashesAlike) {
     constexpr std::int32_t Reach = 150;
-    constexpr std::uint64_t Expected = 0x30ae4b46f2ffc7bbu;
+    constexpr std::uint64_t Expected = PathsHash;
     TGameRandom random(7);
     TPlayfield pristine(FieldWidth, FieldHeight);
     BuildLayout(pristine, random, 3, mdNormal);
@@ -135,7 +165,7 @@ TEST_F(GoldenPaths, EveryTraceInASquareOfSpeedsHashesAlike) {
     EXPECT_GT(cleared, 0);
     EXPECT_LT(failed + cleared, (2 * Reach + 1) * (2 * Reach + 1));
     if (PrintGolden())
-        std::printf("    constexpr std::uint64_t Expected = 0x%llxu;\n",
+        std::printf("    constexpr std::uint64_t PathsHash = 0x%llxu;\n",
                     static_cast<unsigned long long>(hash.Value()));
     EXPECT_EQ(hash.Value(), Expected);
 }

@@ -455,6 +455,20 @@ TEST(CommandLine, OptionsAndTheirTexts) {
             EXPECT_NE(o.Wrong.find("--seed"), std::string::npos);
         }
     }
+    for (const Args& line :
+         {Args{"--verify", "run.mrv"}, Args{"--seed", "3", "--verify=run.mrv"}}) {
+        const TOptions o = ParseOptions(line);
+        EXPECT_EQ(o.Command, TCommand::Verify);
+        EXPECT_EQ(o.File, "run.mrv");
+    }
+    for (const Args& line : {Args{"--verify"}, Args{"--verify="}}) {
+        const TOptions o = ParseOptions(line);
+        EXPECT_EQ(o.Command, TCommand::Wrong);
+        EXPECT_NE(o.Wrong.find("--verify takes"), std::string::npos);
+    }
+    const TOptions watch = ParseOptions(Args{"--replay", "run.mrv", "--verify", "x"});
+    EXPECT_EQ(watch.Command, TCommand::Replay);
+    EXPECT_EQ(watch.File, "run.mrv");
     EXPECT_EQ(VersionText(), std::string("Mirelvon ") + MIRELVON_PROJECT_VERSION + "\n");
     const std::string help = HelpText("/home/ann/.config/mirelvon/Mirelvon.ini");
     EXPECT_NE(help.find("--version"), std::string::npos);

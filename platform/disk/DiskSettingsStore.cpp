@@ -397,6 +397,11 @@ std::string TDiskSettingsStore::Where() const {
     return ShownPath(place_.UserDir / SettingsFileName);
 }
 
+std::filesystem::path TDiskSettingsStore::Folder() const {
+    if (UsesProgramFolder(ReadWholeFile(place_.ExeDir / SettingsFileName))) return place_.ExeDir;
+    return place_.UserDir;
+}
+
 std::string LoadSettings(const TSettingsPlace& place) {
     TDiskSettingsStore store(place);
     return LoadSettings(store);

@@ -49,6 +49,8 @@ class TDiskSettingsStore final : public ISettingsStore {
     TStoredText Load() override;
     void Save(const std::function<std::string(const std::string&)>& compose) override;
     std::string Where() const override;
+    // The folder of the file Where names (a linked file's link's folder).
+    std::filesystem::path Folder() const;
     const TSettingsPlace& Place() const { return place_; }
 
   private:

@@ -4,6 +4,9 @@
 #include "platform/sdl/Application.h"
 
 #include "platform/disk/DiskSettingsStore.h"
+#include "platform/disk/ReplayFile.h"
+#include "platform/disk/ReplayShelfDisk.h"
+#include "platform/headless/ReplayCheck.h"
 #include "platform/sdl/GameFonts.h"
 #include "platform/sdl/Gamepad.h"
 #include "platform/sdl/InstalledGame.h"
@@ -11,7 +14,9 @@
 #include "platform/sdl/SdlWindow.h"
 #include "platform/sdl/VideoStart.h"
 #include "platform/sdl/WaysOut.h"
+#include "records/MemorySettingsStore.h"
 #include "session/CommandLine.h"
+#include "session/ReplayWatch.h"
 #include "session/Session.h"
 
 #include <SDL.h>
@@ -77,6 +82,79 @@ void HandleEvent(const SDL_Event& event, TSession& session) {
     }
 }
 
+// --replay FILE: the recorded run in the window at its own pace. The
+// session keeps its settings in memory: watching takes no lock and writes
+// nothing, whichever way it ends. Esc or the close box stop; any other key
+// goes faster while held.
+int WatchReplay(const std::string& file) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!ReadReplayFile(std::filesystem::path(file), bytes, error)) {
+        std::fprintf(stderr, "mirelvon: cannot read %s: %s\n", file.c_str(), error.c_str());
+        return 2;
+    }
+    const TReplayReading reading = ReadReplay(bytes);
+    if (!reading.Ok) {
+        std::fprintf(stderr, "mirelvon: %s: %s\n", file.c_str(), reading.Error.c_str());
+        return 2;
+    }
+    TSdlLibraries sdl;
+    TSdlFrontEnd frontEnd;
+    std::unique_ptr<TGameFonts> fonts;
+    try {
+        StartSdl(sdl);
+        fonts = std::make_unique<TGameFonts>(FindGameFont());
+    } catch (const ENoDisplay& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    } catch (const std::exception& e) {
+        frontEnd.ShowError(e.what());
+        return 1;
+    }
+    TMemorySettingsStore store;
+    TSdlClock real;
+    TPaceClock pace(real);
+    TSessionParts parts;
+    parts.FrontEnd = &frontEnd;
+    parts.Clock = &pace;
+    parts.Glyphs = fonts.get();
+    parts.Store = &store;
+    parts.Seeds = TRunSeeds(reading.Replay.Header.Seed);
+    TSession session(parts);
+    if (!session.Start()) return 1;
+    TReplayWatch watch(session, pace, reading.Replay);
+    for (;;) {
+        watch.Feed();
+        const TSession::TStep step = session.Step();
+        if (step.Quit) break;
+        const std::int64_t wait = watch.RealWait(step.WaitMs);
+        SDL_Event event;
+        int got = 0;
+        if (wait < 0)
+            got = SDL_WaitEvent(&event);
+        else if (wait > 0)
+            got = SDL_WaitEventTimeout(&event,
+                                       static_cast<int>(std::min<std::int64_t>(wait, INT_MAX)));
+        else
+            got = SDL_PollEvent(&event);
+        bool stop = false;
+        while (got != 0 && !stop) {
+            if (event.type == SDL_KEYDOWN) stop = event.key.keysym.sym == SDLK_ESCAPE;
+            if (event.type == SDL_KEYDOWN && !stop)
+                pace.SetSpeed(FastForward);
+            else if (event.type == SDL_KEYUP)
+                pace.SetSpeed(1);
+            else if (event.type != SDL_KEYDOWN)
+                HandleEvent(event, session); // the close box, exposure
+            stop = stop || session.Closing();
+            got = stop ? 0 : SDL_PollEvent(&event);
+        }
+        if (stop) break;
+    }
+    frontEnd.HideWindow();
+    return 0;
+}
+
 } // namespace
 
 int RunApplication(int argc, char** argv) {
@@ -94,6 +172,20 @@ int RunApplication(int argc, char** argv) {
     if (command == TCommand::Help) {
         std::fputs(HelpText(TDiskSettingsStore(SettingsPlace()).Where()).c_str(), stdout);
         return 0;
+    }
+    if (command == TCommand::Replay) return WatchReplay(options.File);
+    if (command == TCommand::Verify) {
+        // No window and no SDL: the run is played again on the headless front end.
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        if (!ReadReplayFile(std::filesystem::path(options.File), bytes, error)) {
+            std::fprintf(stderr, "mirelvon: cannot read %s: %s\n", options.File.c_str(),
+                         error.c_str());
+            return headless::ReplayUnreadable;
+        }
+        const headless::TReplayVerdict verdict = headless::VerifyReplay(bytes);
+        std::fputs(verdict.Text.c_str(), stdout);
+        return verdict.Status;
     }
 
     TSdlLibraries sdl;
@@ -117,6 +209,9 @@ int RunApplication(int argc, char** argv) {
 
     const TSettingsPlace place = SettingsPlace();
     TDiskSettingsStore store(place);
+    // Each finished run is kept as a replay beside the settings file.
+    TDiskReplayShelf replays(store.Folder() / "replays",
+                             [&](const std::string& message) { frontEnd.ShowError(message); });
     TSdlClock clock;
     TSessionParts parts;
     parts.FrontEnd = &frontEnd;
@@ -124,6 +219,7 @@ int RunApplication(int argc, char** argv) {
     parts.Glyphs = fonts.get();
     parts.Store = &store;
     parts.Pads = pads.get();
+    parts.RunEvents = &replays;
     // The player's seed, or the performance counter, which moves on in
     // nanoseconds from boot, so every start draws different layouts.
     parts.Seeds = TRunSeeds(options.HasSeed ? options.Seed : SDL_GetPerformanceCounter());

@@ -4,6 +4,9 @@
 #include "platform/win32/Application.h"
 
 #include "platform/disk/DiskSettingsStore.h"
+#include "platform/disk/ReplayFile.h"
+#include "platform/disk/ReplayShelfDisk.h"
+#include "platform/headless/ReplayCheck.h"
 #include "platform/win32/GameWindow.h"
 #include "platform/win32/GdiGlyphs.h"
 #include "platform/win32/NumberLocale.h"
@@ -11,14 +14,18 @@
 #include "platform/win32/PrintAnswer.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/XInputPads.h"
+#include "records/MemorySettingsStore.h"
 #include "session/CommandLine.h"
+#include "session/ReplayWatch.h"
 #include "session/Session.h"
 
 #include <windows.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace mirelvon::platform {
 
@@ -38,7 +45,8 @@ std::filesystem::path ProgramFolder() {
 
 class TWinFrontEnd final : public IFrontEnd {
   public:
-    TSession* Session = nullptr; // messages go to it while it is set
+    TSession* Session = nullptr;    // messages go to it while it is set
+    TPaceClock* Watching = nullptr; // set while a recorded run is shown
 
     ~TWinFrontEnd() override { Session = nullptr; }
 
@@ -108,11 +116,23 @@ LRESULT TWinFrontEnd::Handle(HWND window, UINT message, WPARAM w, LPARAM l) {
         // switches or steps once. Other Alt combinations (Alt+F4, Alt+Space)
         // stay with the system.
         const int key = static_cast<int>(w);
+        if (Watching != nullptr) {
+            // Watching: Esc stops, any other key goes faster while held.
+            if (key == VK_ESCAPE)
+                session.RequestClose();
+            else
+                Watching->SetSpeed(FastForward);
+            return 0;
+        }
         const bool alt = message == WM_SYSKEYDOWN && (l & (1 << 29)) != 0;
         if (message == WM_SYSKEYDOWN && WindowKeyFor(key, alt) == TWindowKey::NotTheWindows) break;
         session.KeyDown(key, alt, (l & (1 << 30)) != 0);
         return 0;
     }
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        if (Watching != nullptr) Watching->SetSpeed(1);
+        break;
     case WM_SYSCHAR:
         // Alt with a character looks for a menu the window does not have,
         // and beeps: only Alt+Space (the system menu) goes on.
@@ -162,6 +182,63 @@ TSettingsPlace SettingsPlace() {
     return place;
 }
 
+// --replay FILE: the recorded run in the window at its own pace. The
+// session keeps its settings in memory: watching takes no lock and writes
+// nothing, whichever way it ends.
+int WatchReplay(const std::string& file) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!ReadReplayFile(std::filesystem::path(Wide(file)), bytes, error)) {
+        PrintAnswer("mirelvon: cannot read " + file + ": " + error + "\n");
+        return 2;
+    }
+    const TReplayReading reading = ReadReplay(bytes);
+    if (!reading.Ok) {
+        PrintAnswer("mirelvon: " + file + ": " + reading.Error + "\n");
+        return 2;
+    }
+    TWinFrontEnd frontEnd;
+    std::unique_ptr<TGdiGlyphs> glyphs;
+    try {
+        UseLocaleNumberSeparators();
+        glyphs = std::make_unique<TGdiGlyphs>();
+    } catch (const std::exception& e) {
+        frontEnd.ShowError(e.what());
+        return 1;
+    }
+    TMemorySettingsStore store;
+    TWinClock real;
+    TPaceClock pace(real);
+    TSessionParts parts;
+    parts.FrontEnd = &frontEnd;
+    parts.Clock = &pace;
+    parts.Glyphs = glyphs.get();
+    parts.Store = &store;
+    parts.Seeds = TRunSeeds(reading.Replay.Header.Seed);
+    TSession session(parts);
+    frontEnd.Session = &session;
+    frontEnd.Watching = &pace;
+    if (!session.Start()) return 1;
+    TReplayWatch watch(session, pace, reading.Replay);
+    TTimerResolution timer;
+    for (;;) {
+        watch.Feed();
+        const TSession::TStep step = session.Step();
+        if (step.Quit) break;
+        timer.Hold(step.Ticking);
+        WaitForWork(real, watch.RealWait(step.WaitMs));
+        MSG msg;
+        while (!session.Closing() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) session.RequestClose();
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (session.Closing()) break;
+    }
+    session.Finish(); // into the store in memory: nothing on the disk
+    return 0;
+}
+
 } // namespace
 
 int RunApplication(const std::vector<std::string>& args) {
@@ -176,6 +253,20 @@ int RunApplication(const std::vector<std::string>& args) {
     case TCommand::Help:
         PrintAnswer(HelpText(TDiskSettingsStore(SettingsPlace()).Where()));
         return 0;
+    case TCommand::Verify: {
+        // No window: the run is played again on the headless front end.
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        if (!ReadReplayFile(std::filesystem::path(Wide(options.File)), bytes, error)) {
+            PrintAnswer("mirelvon: cannot read " + options.File + ": " + error + "\n");
+            return headless::ReplayUnreadable;
+        }
+        const headless::TReplayVerdict verdict = headless::VerifyReplay(bytes);
+        PrintAnswer(verdict.Text);
+        return verdict.Status;
+    }
+    case TCommand::Replay:
+        return WatchReplay(options.File);
     case TCommand::Play:
         break;
     }
@@ -192,6 +283,9 @@ int RunApplication(const std::vector<std::string>& args) {
     }
     const TSettingsPlace place = SettingsPlace();
     TDiskSettingsStore store(place);
+    // Each finished run is kept as a replay beside the settings file.
+    TDiskReplayShelf replays(store.Folder() / "replays",
+                             [&](const std::string& message) { frontEnd.ShowError(message); });
     TWinClock clock;
     LARGE_INTEGER now{};
     QueryPerformanceCounter(&now); // without a seed every start draws different layouts
@@ -201,6 +295,7 @@ int RunApplication(const std::vector<std::string>& args) {
     parts.Glyphs = glyphs.get();
     parts.Store = &store;
     parts.Pads = pads.get();
+    parts.RunEvents = &replays;
     parts.Seeds =
         TRunSeeds(options.HasSeed ? options.Seed : static_cast<std::uint64_t>(now.QuadPart));
     parts.ExeDir = Utf8(place.ExeDir.wstring());

@@ -40,6 +40,10 @@ wait_exit 10
 check "Esc on the title: the program ends normally (status $status)" [ "$status" = 0 ]
 check "Esc on the title: the settings file is written" [ -s "$(settings_file)" ]
 check "Esc on the title: no sanitizer report" no_sanitizer_report "$game_dir"
+replay=$(ls "$(dirname "$(settings_file)")"/replays/*.mrv 2>/dev/null | head -n1)
+check "the run given up is kept as a replay beside the settings file" [ -n "$replay" ]
+check "--verify proves the kept run" \
+  eval '[ -n "$replay" ] && "$bin" --verify "$replay" | tail -n1 | grep -qx verified'
 
 # === 7. SIGTERM in the middle of a stage saves and exits ======================
 start_game sigterm

@@ -1,0 +1,33 @@
+// A recorded run played again on the front end without a window: the same
+// session and game code the player's window ran, its keys fed at their
+// ticks, each stage's outcome compared with the checkpoint the recording
+// kept, and the result with the one it claims. This is --verify, the tests
+// of the committed replays, and the benchmark of checking.
+#pragma once
+
+#include "session/ReplayFormat.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace mirelvon::headless {
+
+// The exit statuses of --verify.
+constexpr int ReplayAgrees = 0;
+constexpr int ReplayDiffers = 1;
+constexpr int ReplayUnreadable = 2;
+
+struct TReplayVerdict {
+    int Status = ReplayUnreadable;
+    // What --verify prints: the claim's line and the re-simulated result's,
+    // then "verified" or what differs; for a file it cannot play, why.
+    std::string Text;
+    TReplayClaim Replayed;       // the result of the run played again
+    std::int64_t Ticks = 0;      // the ticks it played
+    std::size_t Checkpoints = 0; // the checkpoints that agreed
+};
+
+TReplayVerdict VerifyReplay(std::span<const std::uint8_t> bytes);
+
+} // namespace mirelvon::headless

@@ -1,0 +1,106 @@
+// A recorded run as data, and its file: what decides the run (the rules
+// and format versions, the settings that change play, the run seed, the
+// mode and start stage), every game key stamped with the ticks of the run
+// before it, a checkpoint at each stage outcome, the result the run claims
+// and the name it was kept under, then a checksum over the whole.
+//
+// The file, little-endian: the 8-byte mark, the format and rules versions
+// (16 bits each), the game's version (a length byte and its text), mode,
+// start stage and LastStage (a byte each), GameTime (16 bits), Interval (32
+// bits, signed), the seed (64 bits); then events, each a code byte and a
+// tick stamp as the ticks since the last event (an unsigned LEB128 number):
+//   0x10 + k   a game key, k the place in Return, Esc, Left, Up, Right, Down
+//   0x20       a checkpoint: outcome byte, zigzag score, 32-bit field checksum
+//   0x21       the milliseconds the tick took (only when Interval <= 0)
+//   0x40-0x7F  kept for later events (0x40 a pause): a length and bytes,
+//              which this version steps over
+// then 0x30 the claim (how it ended, zigzag score, start, last stage, mode),
+// 0x31 the name (a length byte and its bytes), and 0x00 the end, followed by
+// FNV-1a (32 bits) of everything before it. A replay comes from outside:
+// its size, ticks, checkpoints and events are bounded.
+#pragma once
+
+#include "core/Playfield.h"
+#include "core/Types.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace mirelvon {
+
+constexpr std::uint32_t ReplayFormatVersion = 1;
+
+// Bounds on a replay read from outside.
+constexpr std::size_t ReplayMaxBytes = 16u << 20;
+constexpr std::int64_t ReplayMaxTicks = 20'000'000; // over 11 days of 50 ms ticks
+constexpr std::size_t ReplayMaxEvents = 4'000'000;
+constexpr std::size_t ReplayMaxCheckpoints = 100'000; // stages and retries
+
+struct TReplayHeader {
+    std::uint32_t FormatVersion = ReplayFormatVersion;
+    std::uint32_t RulesVersion = 0;
+    std::string GameVersion;
+    TMode Mode = mdNormal;
+    std::int32_t StartStage = 1;
+    std::int32_t LastStage = 30;
+    std::int32_t GameTime = 60;
+    std::int32_t Interval = 50;
+    std::uint64_t Seed = 0;
+};
+
+enum class TReplayEventKind : std::uint8_t { Key, Checkpoint, Elapsed };
+
+struct TReplayEvent {
+    TReplayEventKind Kind = TReplayEventKind::Key;
+    std::int64_t Tick = 0; // the run's ticks before it
+    std::int32_t Key = 0;  // Key: the virtual-key code
+    // Checkpoint: the state the stage ended in, the score then and the
+    // playfield's checksum. Elapsed: the milliseconds in Value.
+    TGameState Outcome = gsNone;
+    std::int64_t Value = 0;
+    std::uint32_t FieldSum = 0;
+    friend bool operator==(const TReplayEvent&, const TReplayEvent&) = default;
+};
+
+enum class TRunEnding : std::uint8_t { None = 0, GaveUp = 1, AllCleared = 2 };
+
+// What the run claims: its ranking entry without the name.
+struct TReplayClaim {
+    TRunEnding Ending = TRunEnding::None; // None: the run did not end
+    std::int32_t Score = 0;
+    std::int32_t StartStage = 1;
+    std::int32_t LastStage = 1;
+    TMode Mode = mdNormal;
+    friend bool operator==(const TReplayClaim&, const TReplayClaim&) = default;
+};
+
+struct TReplay {
+    TReplayHeader Header;
+    std::vector<TReplayEvent> Events;
+    TReplayClaim Claim;
+    bool HasName = false;
+    std::string Name; // bytes, as the ranking keeps them
+};
+
+std::vector<std::uint8_t> WriteReplay(const TReplay& replay);
+
+struct TReplayReading {
+    bool Ok = false;
+    std::string Error; // when not Ok: what is wrong, for the player
+    TReplay Replay;
+};
+// Reads a replay of this format and rules version; anything else, damaged,
+// cut short or beyond the bounds is refused with a reason.
+TReplayReading ReadReplay(std::span<const std::uint8_t> bytes);
+
+// FNV-1a over bytes.
+std::uint32_t Fnv1a(std::span<const std::uint8_t> bytes, std::uint32_t h = 0x811c9dc5u);
+// FNV-1a over the playfield's pixels, three bytes each.
+std::uint32_t FieldChecksum(const TPlayfield& field);
+
+// The run as the ranking shows it: "Normal 1-30 12,345".
+std::string ClaimText(const TReplayClaim& claim);
+
+} // namespace mirelvon

@@ -1,0 +1,39 @@
+// The recorder of runs: the session tells it when a run begins, every game
+// key with the run's ticks before it, each stage's outcome, the end of the
+// run and its name; it keeps the run as a replay (session/ReplayFormat.h).
+// It only writes down: nothing of play waits on it or changes by it.
+#pragma once
+
+#include "core/Playfield.h"
+#include "session/ReplayFormat.h"
+#include "session/RunEvents.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mirelvon {
+
+class TRunRecorder {
+  public:
+    // A run begins under the current settings (LastStage, GameTime, Interval).
+    void Begin(const TRunStart& run);
+    bool Recording() const { return recording_; }
+    void Key(std::int64_t tick, int key);
+    void Checkpoint(std::int64_t tick, TGameState outcome, std::int32_t score,
+                    const TPlayfield& field);
+    void Elapsed(std::int64_t tick, std::int64_t ms);
+    // The run has ended: how, and its result; keys after it are no part of it.
+    void End(TRunEnding ending, const TRunEnd& run);
+    // The name its ranking entry was given.
+    void Name(const std::string& name);
+
+    const TReplay& Replay() const { return replay_; }
+    std::vector<std::uint8_t> Bytes() const { return WriteReplay(replay_); }
+
+  private:
+    TReplay replay_;
+    bool recording_ = false;
+};
+
+} // namespace mirelvon

@@ -1,0 +1,477 @@
+// Recorded runs: a run played through the session, recorded and checked by
+// playing it again on the front end without a window; the committed replays
+// (tests/replays/), checked on every target with the same results; and the
+// files --verify refuses or finds wrong.
+//
+// MIRELVON_WRITE_REPLAYS=DIR writes the committed replays afresh into DIR
+// from the scripted runs below (after a raise of RulesVersion).
+#include "game/Rules.h"
+#include "platform/headless/Headless.h"
+#include "platform/headless/ReplayCheck.h"
+#include "records/MemorySettingsStore.h"
+#include "records/Variables.h"
+#include "session/ReplayFormat.h"
+#include "session/ReplayShelf.h"
+#include "session/ReplayWatch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ReplayCorpus.inc" // the committed replays, embedded by the build
+
+namespace mirelvon::test {
+namespace {
+
+using headless::THeadlessGame;
+using Bytes = std::vector<std::uint8_t>;
+
+class Kept final : public IRunEvents {
+  public:
+    void RunBegins(const TRunStart&) override {}
+    void RunEnds(const TRunEnd&) override {}
+    void RunSettled(const TRunEnd&) override {}
+    void RunRecorded(const TRunEnd&, const Bytes& replay) override { Replays.push_back(replay); }
+    std::vector<Bytes> Replays;
+};
+
+// A scripted run: the settings it is played under and what the player does
+// once the run has begun (keys and ticks through the game).
+struct TScript {
+    std::uint64_t Seed = 0;
+    TMode Mode = mdNormal;
+    std::int32_t StartStage = 1, LastStage = 30, GameTime = 60, Interval = 50;
+    std::function<void(THeadlessGame&)> Play;
+};
+
+// Plays the script through a whole session and returns the replay it left.
+Bytes Record(const TScript& s) {
+    ResetSettingsToDefaults();
+    Kept kept;
+    THeadlessGame game({s.Seed, nullptr, &kept});
+    game.Start();
+    LastStage = s.LastStage;
+    GameTime = s.GameTime;
+    Interval = s.Interval;
+    game.Session().Form().Mode = s.Mode;
+    game.Session().Form().Stage = s.StartStage;
+    game.Press(vkReturn);
+    s.Play(game);
+    // The run's end: past name entry, if it ranked.
+    if (game.Session().State() == gsNameEntry) game.Press(vkReturn);
+    ResetSettingsToDefaults();
+    return kept.Replays.empty() ? Bytes{} : kept.Replays.back();
+}
+
+void Keys(THeadlessGame& g, int key, int n) {
+    for (int i = 0; i < n; ++i)
+        g.Press(key);
+}
+void Ticks(THeadlessGame& g, int n) {
+    const std::int64_t until = g.Session().Form().RunTicks + n;
+    while (g.Session().State() == gsPlaying && g.Session().Form().RunTicks < until)
+        g.Advance();
+}
+void ToOutcome(THeadlessGame& g) {
+    g.AdvanceWhile(gsPlaying);
+}
+
+// Seed 38's first Normal stage lies open straight ahead at the dot's
+// height: with five Right presses the dot reaches the goal in 90 ticks.
+constexpr std::uint64_t StraightSeed = 38;
+constexpr int StraightRights = 5;
+
+// Wanders: arrows at some ticks until a wall or the time ends the stage.
+void Wander(THeadlessGame& g) {
+    const int pattern[] = {vkDown, vkRight, vkUp, vkRight, vkDown, vkLeft, vkUp};
+    for (int i = 0; g.Session().State() == gsPlaying; ++i) {
+        g.Press(pattern[i % 7]);
+        Ticks(g, 7 + i % 5);
+    }
+}
+
+struct TCorpusRun {
+    const char* File;
+    TScript Script;
+};
+
+std::vector<TCorpusRun> CorpusRuns() {
+    return {
+        {"normal-gave-up.mrv",
+         {11, mdNormal, 3, 30, 60, 50,
+          [](THeadlessGame& g) {
+              Wander(g);
+              g.Press(vkEscape);
+          }}},
+        {"cross-gave-up.mrv",
+         {12, mdCross, 1, 30, 60, 50,
+          [](THeadlessGame& g) {
+              Wander(g);
+              g.Press(vkEscape);
+          }}},
+        {"maze-retry.mrv",
+         {13, mdMaze, 7, 30, 60, 50,
+          [](THeadlessGame& g) {
+              Wander(g);
+              g.Press(vkReturn); // a retry of the same layout
+              Wander(g);
+              g.Press(vkEscape);
+          }}},
+        {"random-gave-up.mrv",
+         {14, mdRandom, 30, 30, 60, 50,
+          [](THeadlessGame& g) {
+              Wander(g);
+              g.Press(vkEscape);
+          }}},
+        // A failure, a retry and the goal, then the next stage given up.
+        {"normal-retry-clear.mrv",
+         {StraightSeed, mdNormal, 1, 2, 60, 50,
+          [](THeadlessGame& g) {
+              Keys(g, vkUp, 4);
+              ToOutcome(g);
+              g.Press(vkReturn);
+              Keys(g, vkRight, StraightRights);
+              ToOutcome(g);
+              g.Press(vkReturn); // the next stage
+              Wander(g);
+              g.Press(vkEscape);
+          }}},
+        // The goal of the final stage reached on the tick the time runs out:
+        // 90 ticks of 100 ms in 9 seconds.
+        {"normal-goal-as-time-ends.mrv",
+         {StraightSeed, mdNormal, 1, 1, 9, 100,
+          [](THeadlessGame& g) {
+              Keys(g, vkRight, StraightRights);
+              ToOutcome(g);
+              g.Press(vkReturn);
+          }}},
+    };
+}
+
+struct TExpected {
+    const char* File;
+    const char* Claim; // as --verify prints it
+    std::int64_t Ticks;
+    std::size_t Checkpoints;
+};
+
+// What the committed replays claim and how long they run, the same on
+// every target.
+const TExpected Expected[] = {
+    {"cross-gave-up.mrv", "Cross 1-1 0 (gave up)", 113, 1},
+    {"maze-retry.mrv", "Maze 7-7 0 (gave up)", 118, 2},
+    {"normal-gave-up.mrv", "Normal 3-3 0 (gave up)", 173, 1},
+    {"normal-goal-as-time-ends.mrv", "Normal 1-1 101 (all cleared)", 90, 1},
+    {"normal-retry-clear.mrv", "Normal 1-1 655 (gave up)", 182, 3},
+    {"random-gave-up.mrv", "Random 30-30 0 (gave up)", 11, 1},
+};
+
+// The committed replays' checkpoints by rules version: a change of the
+// rules that leaves RulesVersion as it was cannot be hidden by writing the
+// replays afresh.
+std::uint32_t CheckpointPrint(const std::vector<TReplayEvent>& events, std::uint32_t h) {
+    for (const TReplayEvent& e : events) {
+        if (e.Kind != TReplayEventKind::Checkpoint) continue;
+        const std::uint32_t words[] = {static_cast<std::uint32_t>(e.Tick),
+                                       static_cast<std::uint32_t>(e.Outcome),
+                                       static_cast<std::uint32_t>(e.Value), e.FieldSum};
+        for (const std::uint32_t w : words)
+            for (int i = 0; i < 4; ++i) {
+                const std::uint8_t b = static_cast<std::uint8_t>(w >> (8 * i));
+                h = Fnv1a(std::span<const std::uint8_t>(&b, 1), h);
+            }
+    }
+    return h;
+}
+struct TRulesPrint {
+    std::uint32_t Rules;
+    std::uint32_t Checkpoints;
+};
+const TRulesPrint CorpusOfRules[] = {{1, 0xfced718cu}};
+
+TEST(ReplayCorpus, EveryCommittedReplayVerifiesWithItsClaim) {
+    ASSERT_EQ(CorpusFiles().size(), std::size(Expected));
+    std::uint32_t print = 0x811c9dc5u;
+    for (std::size_t i = 0; i < std::size(Expected); ++i) {
+        const TExpected& x = Expected[i];
+        const auto& file = CorpusFiles()[i];
+        SCOPED_TRACE(x.File);
+        ASSERT_STREQ(file.Name, x.File);
+        const headless::TReplayVerdict v = headless::VerifyReplay(file.Bytes);
+        EXPECT_EQ(v.Status, headless::ReplayAgrees) << v.Text;
+        EXPECT_EQ(v.Text, std::string("claimed:      ") + x.Claim + "\nplayed again: " + x.Claim +
+                              "\nverified\n");
+        EXPECT_EQ(v.Ticks, x.Ticks);
+        EXPECT_EQ(v.Checkpoints, x.Checkpoints);
+        const TReplayReading r = ReadReplay(file.Bytes);
+        ASSERT_TRUE(r.Ok) << r.Error;
+        print = CheckpointPrint(r.Replay.Events, print);
+    }
+    bool known = false;
+    for (const TRulesPrint& p : CorpusOfRules)
+        if (p.Rules == RulesVersion) {
+            known = true;
+            EXPECT_EQ(print, p.Checkpoints)
+                << "the replays' checkpoints changed under the same rules version: raise "
+                   "RulesVersion and write the replays afresh (print 0x"
+                << std::hex << print << ")";
+        }
+    EXPECT_TRUE(known) << "no checkpoint print for rules version " << RulesVersion;
+}
+
+const char* WriteDir() {
+    const char* v = std::getenv("MIRELVON_WRITE_REPLAYS");
+    return v != nullptr && *v != '\0' ? v : nullptr;
+}
+
+TEST(ReplayCorpus, ScriptedRunsAreRecordedAndVerified) {
+    for (const TCorpusRun& run : CorpusRuns()) {
+        SCOPED_TRACE(run.File);
+        const Bytes bytes = Record(run.Script);
+        ASSERT_FALSE(bytes.empty());
+        const headless::TReplayVerdict v = headless::VerifyReplay(bytes);
+        EXPECT_EQ(v.Status, headless::ReplayAgrees) << v.Text;
+        if (const char* dir = WriteDir()) {
+            std::printf("%s: %zu bytes, %lld ticks\n%s", run.File, bytes.size(),
+                        static_cast<long long>(v.Ticks), v.Text.c_str());
+            std::ofstream out(std::string(dir) + "/" + run.File, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
+        }
+    }
+}
+
+// What the session writes down of a run: the settings it was played
+// under, every key with the ticks before it (those pressed during "Ready"
+// among them), the outcome, the claim and the name once it is kept; and
+// the file reads back to the same.
+TEST(ReplayRecord, TheSessionKeepsTheRunItsResultAndItsName) {
+    ResetSettingsToDefaults();
+    Kept kept;
+    THeadlessGame game({StraightSeed, nullptr, &kept});
+    game.Start();
+    LastStage = 1;
+    GameTime = 9;
+    Interval = 100;
+    game.Press(vkDown); // the title's keys are no part of the run: Cross
+    game.Press(vkUp);
+    game.Press(vkReturn);
+    Keys(game, vkRight, StraightRights);
+    ToOutcome(game);
+    game.Press(vkReturn); // the ranking's first place: name entry
+    game.Press(vkRight);
+    game.Press(vkDown);
+    game.Press(vkReturn); // "ABA"
+    ASSERT_EQ(kept.Replays.size(), 1u);
+    const TReplayReading r = ReadReplay(kept.Replays[0]);
+    ASSERT_TRUE(r.Ok) << r.Error;
+    const TReplay& replay = r.Replay;
+    EXPECT_EQ(replay.Header.RulesVersion, RulesVersion);
+    EXPECT_EQ(replay.Header.Mode, mdNormal);
+    EXPECT_EQ(replay.Header.Seed, StraightSeed);
+    EXPECT_EQ(replay.Header.LastStage, 1);
+    EXPECT_EQ(replay.Header.GameTime, 9);
+    EXPECT_EQ(replay.Header.Interval, 100);
+    std::vector<std::string> events;
+    for (const TReplayEvent& e : replay.Events)
+        events.push_back(std::to_string(e.Tick) + (e.Kind == TReplayEventKind::Key
+                                                       ? " key " + std::to_string(e.Key)
+                                                       : " outcome " + std::to_string(e.Outcome) +
+                                                             " " + std::to_string(e.Value)));
+    const std::vector<std::string> want = {"0 key 39", "0 key 39",         "0 key 39", "0 key 39",
+                                           "0 key 39", "90 outcome 5 101", "90 key 13"};
+    EXPECT_EQ(events, want);
+    EXPECT_EQ(replay.Claim, (TReplayClaim{TRunEnding::AllCleared, 101, 1, 1, mdNormal}));
+    EXPECT_TRUE(replay.HasName);
+    EXPECT_EQ(replay.Name, "ABA");
+    EXPECT_EQ(WriteReplay(replay), kept.Replays[0]);
+    ResetSettingsToDefaults();
+}
+
+// The runs kept: each ranking entry's newest equal run, and the last few.
+TEST(ReplayShelf, KeepsEachEntrysNewestRunAndTheLastOnes) {
+    std::vector<TShelvedRun> runs;
+    for (std::uint64_t n = 1; n <= 8; ++n)
+        runs.push_back(
+            {ShelfFileName(n, {TRunEnding::GaveUp, 10, 1, 3, mdCross}),
+             n,
+             {TRunEnding::GaveUp, n <= 3 ? 500 : static_cast<std::int32_t>(n), 1, 3, mdCross},
+             n <= 3 ? "BOB" : ""});
+    std::array<TScoreRank, RankCount> ranking{};
+    ranking[0] = {500, "BOB", 1, 3, mdCross};  // runs 1 to 3 are equal: the newest is kept
+    ranking[1] = {500, "BOB", 1, 3, mdNormal}; // another mode finds none
+    const std::vector<std::string> drop = RunsToDrop(runs, ranking, 3);
+    std::vector<std::uint64_t> dropped;
+    for (const std::string& f : drop)
+        dropped.push_back(ShelfNumber(f));
+    std::sort(dropped.begin(), dropped.end());
+    EXPECT_EQ(dropped, (std::vector<std::uint64_t>{1, 2, 4, 5}));
+    EXPECT_EQ(ShelfFileName(42, {TRunEnding::AllCleared, 12345, 1, 30, mdNormal}),
+              "000042-Normal-1-30-12345.mrv");
+    EXPECT_EQ(ShelfNumber("notes.txt"), 0u);
+}
+
+// Watching a committed replay: the session plays it at its pace to its last
+// outcome screen, which stays, and nothing is written; a held key makes it
+// go faster, not differently.
+TEST(ReplayWatch, PlaysToTheLastOutcomeScreenAndWritesNothing) {
+    const TReplay replay = ReadReplay(CorpusFiles().at(4).Bytes).Replay; // normal-retry-clear
+    const auto watch = [&](std::int64_t speed) {
+        ResetSettingsToDefaults();
+        headless::TSteppedClock real;
+        TPaceClock pace(real);
+        headless::TFixedGlyphs glyphs;
+        headless::THeadlessFrontEnd frontEnd;
+        TMemorySettingsStore store;
+        TSessionParts parts;
+        parts.FrontEnd = &frontEnd;
+        parts.Clock = &pace;
+        parts.Glyphs = &glyphs;
+        parts.Store = &store;
+        parts.Seeds = TRunSeeds(replay.Header.Seed);
+        TSession session(parts);
+        EXPECT_TRUE(session.Start());
+        TReplayWatch w(session, pace, replay);
+        pace.SetSpeed(speed);
+        std::int64_t realMs = 0;
+        for (int turn = 0; turn < 100'000; ++turn) {
+            w.Feed();
+            const TSession::TStep step = session.Step();
+            EXPECT_FALSE(step.Quit);
+            const std::int64_t wait = w.RealWait(step.WaitMs);
+            if (wait < 0) break;
+            real.Now += std::max<std::int64_t>(wait, 1);
+            realMs += std::max<std::int64_t>(wait, 1);
+        }
+        EXPECT_TRUE(w.AtEnd());
+        // The last checkpoint: stage 2 failed with the score of stage 1's goal.
+        EXPECT_EQ(session.State(), gsFailed);
+        EXPECT_EQ(session.Form().Stage, 2);
+        EXPECT_EQ(session.Form().Score, 655);
+        EXPECT_NE(session.Form().Lbl_Message.Caption.find("Failed"), std::string::npos)
+            << session.Form().Lbl_Message.Caption << "|" << session.Form().Lbl_Mode.Caption;
+        EXPECT_EQ(FieldChecksum(session.Form().Canvas),
+                  replay.Events[replay.Events.size() - 2].FieldSum);
+        EXPECT_EQ(store.Saves, 0);
+        ResetSettingsToDefaults();
+        return realMs;
+    };
+    const std::int64_t atItsPace = watch(1);
+    // 182 ticks of 50 ms, three stage starts' messages, and the title and
+    // the two outcome screens before the last held.
+    EXPECT_GE(atItsPace, 182 * 50 + 3 * 1500 + 3 * WatchHoldMs);
+    EXPECT_LT(watch(FastForward), atItsPace / 4);
+}
+
+// Puts the checksum back after an edit, as a forger would.
+void Reseal(Bytes& b) {
+    const std::uint32_t sum = Fnv1a(std::span<const std::uint8_t>(b.data(), b.size() - 4));
+    for (int i = 0; i < 4; ++i)
+        b[b.size() - 4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(sum >> (8 * i));
+}
+
+TEST(ReplayCheck, DamagedOrForeignFilesAreRefusedAndEditedOnesDiffer) {
+    const Bytes good = CorpusFiles().at(4).Bytes; // normal-retry-clear.mrv, a claim of 655
+    ASSERT_EQ(headless::VerifyReplay(good).Status, headless::ReplayAgrees);
+    const std::string ini = "[Basic]\r\nLastStage=30\r\nInterval=50\r\n";
+    struct Case {
+        const char* What;
+        std::function<Bytes()> Make;
+        int Status;
+        const char* Says;
+    };
+    const Case cases[] = {
+        {"a flipped byte in its keys",
+         [&] {
+             Bytes b = good;
+             b[45] ^= 0x04;
+             return b;
+         },
+         2, "not played: damaged: its checksum does not match\n"},
+        {"cut short", [&] { return Bytes(good.begin(), good.end() - 9); }, 2,
+         "not played: cut short\n"},
+        {"the settings file", [&] { return Bytes(ini.begin(), ini.end()); }, 2,
+         "not played: not a replay\n"},
+        {"a later rules version",
+         [&] {
+             Bytes b = good;
+             b[10] = static_cast<std::uint8_t>(RulesVersion + 1);
+             Reseal(b);
+             return b;
+         },
+         2, "rules version 2, this copy plays rules version 1"},
+        {"a later format",
+         [&] {
+             Bytes b = good;
+             b[8] = 9;
+             return b;
+         },
+         2, "replay format version 9, this copy plays format version 1"},
+        {"too large",
+         [&] {
+             Bytes b = good;
+             b.resize(ReplayMaxBytes + 1);
+             return b;
+         },
+         2, "too large for a replay"},
+        {"an edited score, resealed",
+         [&] {
+             const TReplayReading r = ReadReplay(good);
+             TReplay edited = r.Replay;
+             edited.Claim.Score = 9999;
+             return WriteReplay(edited);
+         },
+         1, "differs: the result played again is not the one claimed"},
+        {"an edited checkpoint, resealed",
+         [&] {
+             TReplay edited = ReadReplay(good).Replay;
+             for (TReplayEvent& e : edited.Events)
+                 if (e.Kind == TReplayEventKind::Checkpoint && e.Outcome == gsCleared) e.Value += 1;
+             return WriteReplay(edited);
+         },
+         1, "differs at checkpoint 2 (tick 104): recorded goal, score 656"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const headless::TReplayVerdict v = headless::VerifyReplay(c.Make());
+        EXPECT_EQ(v.Status, c.Status);
+        EXPECT_NE(v.Text.find(c.Says), std::string::npos) << v.Text;
+    }
+}
+
+// A run recorded with real time in its ticks plays again exactly but is
+// not taken as proof.
+TEST(ReplayCheck, ARunTimedByTheClockPlaysAgainButIsNotVerified) {
+    const Bytes bytes = Record({StraightSeed, mdNormal, 1, 1, 60, 0, [](THeadlessGame& g) {
+                                    Keys(g, vkRight, StraightRights);
+                                    ToOutcome(g);
+                                    g.Press(vkReturn);
+                                }});
+    const TReplayReading r = ReadReplay(bytes);
+    ASSERT_TRUE(r.Ok) << r.Error;
+    std::size_t elapsed = 0;
+    for (const TReplayEvent& e : r.Replay.Events)
+        elapsed += e.Kind == TReplayEventKind::Elapsed;
+    const headless::TReplayVerdict v = headless::VerifyReplay(bytes);
+    EXPECT_EQ(static_cast<std::int64_t>(elapsed), v.Ticks);
+    EXPECT_EQ(v.Checkpoints, 1u) << v.Text;
+    EXPECT_EQ(v.Replayed, r.Replay.Claim);
+    EXPECT_EQ(v.Status, headless::ReplayDiffers);
+    EXPECT_NE(v.Text.find("can be watched but not proven"), std::string::npos) << v.Text;
+
+    // Without its milliseconds such a run cannot be played again.
+    TReplay cut = r.Replay;
+    std::erase_if(cut.Events,
+                  [](const TReplayEvent& e) { return e.Kind == TReplayEventKind::Elapsed; });
+    const headless::TReplayVerdict without = headless::VerifyReplay(WriteReplay(cut));
+    EXPECT_EQ(without.Status, headless::ReplayDiffers);
+    EXPECT_NE(without.Text.find("differs before checkpoint 1"), std::string::npos) << without.Text;
+}
+
+} // namespace
+} // namespace mirelvon::test
