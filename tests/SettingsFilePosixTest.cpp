@@ -3,9 +3,12 @@
 // saves killed at random moments, and copies of the game in other processes
 // saving at the same time.
 #include "SettingsFileSupport.h"
+#include "game/Rules.h"
 #include "platform/disk/DiskSettingsStore.h"
+#include "platform/disk/ReplayShelfDisk.h"
 #include "records/SettingsText.h"
 #include "records/Variables.h"
+#include "session/ReplayFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -1008,6 +1011,27 @@ TEST_F(SettingsFilePosix, ASaveKeepsTheFilesAccessList) {
               0);
     EXPECT_NE(ReadBytes(ExeFile()).find("LastStage=45"), std::string::npos);
     EXPECT_EQ(acl(), before);
+}
+
+// A pipe under a replay's name in the replays folder (anyone who may write
+// there can make one) is passed over at once when a run is kept: the game
+// never waits on it for a writer.
+TEST_F(SettingsFilePosix, APipeInTheReplaysFolderNeverHoldsTheGame) {
+    const fs::path folder = exeDir_ / "replays";
+    fs::create_directory(folder);
+    ASSERT_EQ(::mkfifo((folder / "000001-Maze-1-2-5.mrv").c_str(), 0644), 0);
+    TDiskReplayShelf shelf(folder, nullptr);
+    TReplay r;
+    r.Header.RulesVersion = RulesVersion;
+    r.Header.GameVersion = "1";
+    r.Claim = {TRunEnding::GaveUp, 7, 1, 2, mdMaze};
+    const int status = InChild([&] {
+        ::alarm(10); // a wait on the pipe ends the child by SIGALRM
+        return shelf.Keep(WriteReplay(r)).empty() ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0) << "-1: it waited on the pipe";
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(folder / "000001-Maze-1-2-5.mrv")));
+    EXPECT_EQ(Names(folder).size(), 2u);
 }
 
 } // namespace

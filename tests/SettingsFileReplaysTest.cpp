@@ -4,6 +4,7 @@
 // said once.
 #include "SettingsFileSupport.h"
 #include "game/Rules.h"
+#include "platform/disk/ReplayFile.h"
 #include "platform/disk/ReplayShelfDisk.h"
 #include "session/ReplayFormat.h"
 
@@ -52,6 +53,25 @@ TEST_F(ReplayShelfOnDisk, AFolderThatTakesNoFileIsSaidOnceAndTheGameGoesOn) {
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("could not be kept as a replay in "), std::string::npos) << told[0];
     EXPECT_NE(told[0].find("its folder could not be made"), std::string::npos) << told[0];
+}
+
+// A name in the replays folder (or one given to --verify) may be anything:
+// a folder or a missing file is refused with words, and a good file read
+// whole.
+TEST_F(ReplayShelfOnDisk, AReplayFileIsReadOnlyWhenItIsAFile) {
+    const std::vector<std::uint8_t> good = ReplayScoring(7, "BOB");
+    std::ofstream(exeDir_ / "good.mrv", std::ios::binary)
+        .write(reinterpret_cast<const char*>(good.data()),
+               static_cast<std::streamsize>(good.size()));
+    std::filesystem::create_directory(exeDir_ / "folder.mrv");
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(ReadReplayFile(exeDir_ / "good.mrv", bytes, error)) << error;
+    EXPECT_EQ(bytes, good);
+    EXPECT_FALSE(ReadReplayFile(exeDir_ / "folder.mrv", bytes, error));
+    EXPECT_EQ(error, "it is a folder");
+    EXPECT_FALSE(ReadReplayFile(exeDir_ / "missing.mrv", bytes, error));
+    EXPECT_EQ(error, "there is no such file");
 }
 
 } // namespace

@@ -1,32 +1,24 @@
-// Reading a replay file.
+// Reading a replay file: the settings file's careful read, so a pipe, a
+// device or a folder under a replay's name (in the replays folder, or given
+// to --verify) is refused at once instead of being waited on or read.
 #include "platform/disk/ReplayFile.h"
 
-#include "session/ReplayFormat.h"
-
-#include <fstream>
-#include <system_error>
+#include "platform/disk/SettingsDisk.h"
 
 namespace mirelvon {
 
 bool ReadReplayFile(const std::filesystem::path& file, std::vector<std::uint8_t>& bytes,
                     std::string& error) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec)) {
-        error = "it is a folder";
+    const TFileBytes got = ReadWholeFile(file);
+    if (got.State == TReadState::Missing) {
+        error = "there is no such file";
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "it cannot be opened";
+    if (got.State == TReadState::Failed) {
+        error = got.Error;
         return false;
     }
-    bytes.assign(ReplayMaxBytes + 1, 0);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) {
-        error = "it cannot be read";
-        return false;
-    }
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    bytes.assign(got.Bytes.begin(), got.Bytes.end());
     return true;
 }
 

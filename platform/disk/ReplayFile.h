@@ -1,5 +1,6 @@
-// A replay file read from the desktop's disk: at most one byte more than a
-// replay may hold, so a huge file is refused without being read whole.
+// A replay file read from the desktop's disk, as carefully as the settings
+// file: only a regular file, never waited on, never read past 64 MiB (the
+// replay's own limit then refuses it).
 #pragma once
 
 #include <cstdint>
