@@ -39,7 +39,7 @@
 #                              a copy of the program in $work/NAME (with the
 #                              settings file's text beside it when given),
 #                              started with ${game_env[@]} in its environment
-#                              and the files ${game_files[@]} beside it; waits
+#                              and ${game_args[@]} as its arguments, and the files ${game_files[@]} beside it; waits
 #                              for its window; sets game_dir, game_pid, win.
 #                              Returns 1, saying what happened, when no window shows
 #   start_game NAME [SETTINGS] launch_game, or a failure that ends the script
@@ -75,6 +75,7 @@ game_pid=""
 game_dir=""
 win=""
 game_env=()
+game_args=()
 game_files=()
 harness_system=""
 key_delay=20
@@ -307,11 +308,11 @@ launch_game() { # launch_game NAME [settings-file-contents]
   if [ "$harness_system" = wine ]; then
     cp "$exe" "$dir/mirelvon.exe"
     # The process started is the program's own: Wine's loader becomes it.
-    (cd "$dir" && exec env "${game_env[@]}" "$loader" "$dir/mirelvon.exe" \
+    (cd "$dir" && exec env "${game_env[@]}" "$loader" "$dir/mirelvon.exe" "${game_args[@]}" \
       >"$dir/stdout" 2>"${GAME_STDERR:-$dir/stderr}") &
   else
     cp "$bin" "$dir/mirelvon"
-    env HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" "${game_env[@]}" "$dir/mirelvon" \
+    env HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" "${game_env[@]}" "$dir/mirelvon" "${game_args[@]}" \
       >"$dir/stdout" 2>"${GAME_STDERR:-$dir/stderr}" &
   fi
   game_pid=$!
