@@ -196,8 +196,11 @@ bool TPageReplays::DropOne() {
     std::vector<TKeptRun> runs = ShelfRuns(text);
     std::free(text);
     // A text that holds no run goes whole.
-    if (!runs.empty()) runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(FirstToGo(runs)));
-    return WriteRuns(runs) == 0;
+    do {
+        if (!runs.empty()) runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(FirstToGo(runs)));
+        if (WriteRuns(runs) == 0) return true;
+    } while (!runs.empty());
+    return false;
 }
 
 } // namespace mirelvon::platform

@@ -705,8 +705,9 @@ def phones(b, server):
 
 # --- the replays ------------------------------------------------------------
 REPLAYS_KEY = "Mirelvon.replays"
-CORPUS = sorted(glob.glob(os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                       "..", "replays", "*.mrv")))
+CORPUS = sorted(glob.glob(os.path.join(os.path.dirname(os.path.realpath(__file__)),
+                                       os.pardir, "replays", "*.mrv")))
+CORPUS = [os.path.realpath(p) for p in CORPUS]
 
 
 def corpus_bytes(i):
@@ -748,7 +749,7 @@ def replay_of_a_run(b, server):
     g.through_start()
     g.key(*["Right"] * 29)
     check("replays: the last stage is cleared", g.tick_until_message(40))
-    g.key("Return", "Right", "Return")
+    g.key("Return", "Right", "Down", "Return")
     check("replays: the settings file is the desktop's, byte for byte", g.stored() == saved("last"))
     runs = shelf_runs(g.tab.js("localStorage.getItem(%r)" % REPLAYS_KEY))
     numbers = [n for n, _ in runs]
@@ -769,6 +770,8 @@ def replays_give_way(b, server):
     """A full storage: the settings file's save drops replays, the oldest
     first, and never the settings."""
     tab = b.tab()
+    tab.go(server.url + "no-such-page")
+    tab.js("localStorage.clear()")
     tab.go(server.url + "index.html?seed=38&clock=1000")
     tab.wait_for("window.mirelvonFirstFrameMs !== undefined")
     tab.key("Escape")  # the save of a fresh file, for its size
