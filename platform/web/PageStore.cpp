@@ -59,7 +59,12 @@ void TPageStore::Save(const std::function<std::string(const std::string&)>& comp
     std::string stored;
     if (!ReadNow(stored)) throw ESettingsWriteError(NoStorage);
     const std::string next = compose(stored);
-    switch (js_storage_write(next.data(), static_cast<int>(next.size()))) {
+    // The settings file wins the storage: what else the page keeps makes
+    // room for it.
+    int written = js_storage_write(next.data(), static_cast<int>(next.size()));
+    while (written == 2 && MakeRoom && MakeRoom())
+        written = js_storage_write(next.data(), static_cast<int>(next.size()));
+    switch (written) {
     case 0:
         return;
     case 1:

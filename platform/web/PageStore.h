@@ -6,6 +6,8 @@
 
 #include "records/SettingsStore.h"
 
+#include <functional>
+
 namespace mirelvon::platform {
 
 // The key the file is kept under.
@@ -16,6 +18,10 @@ class TPageStore final : public ISettingsStore {
     TStoredText Load() override;
     void Save(const std::function<std::string(const std::string& stored)>& compose) override;
     std::string Where() const override;
+
+    // Called while a write does not fit: frees some of the storage (the
+    // replays') and says whether it did.
+    std::function<bool()> MakeRoom;
 };
 
 } // namespace mirelvon::platform

@@ -3,10 +3,14 @@
 // controllers and glyphs) and is called by the page's script (page.js),
 // which owns the events and the timer. Nothing here waits: a step returns
 // how long the page may leave the game alone.
+#include "platform/headless/ReplayCheck.h"
 #include "platform/web/AtlasGlyphs.h"
+#include "platform/web/PageReplays.h"
 #include "platform/web/PageStore.h"
+#include "records/MemorySettingsStore.h"
 #include "records/Settings.h"
 #include "records/SettingsText.h"
+#include "session/ReplayWatch.h"
 #include "session/Session.h"
 
 #include <emscripten.h>
@@ -16,6 +20,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -70,6 +75,11 @@ EM_JS(int, js_pads_read, (std::int32_t* readings, int max), {
     const pads = Module.page.padsRead().slice(0, max);
     pads.forEach((r, i) => { for (let k = 0; k < 4; k++) HEAP32[(readings >> 2) + i * 4 + k] = r[k]; });
     return pads.length;
+});
+// A replay opened on the page: what its check found (the claim's line, the
+// line of the run played again, then "verified" or what differs).
+EM_JS(void, js_show_verdict, (const char* text, int status), {
+    Module.page.showVerdict(UTF8ToString(text), status);
 });
 // clang-format on
 
@@ -173,6 +183,16 @@ class TPagePads final : public IPadSource {
     }
 };
 
+// A replay watched on the canvas: a session of its own on a clock that can
+// run faster, its settings in memory, so watching writes nothing.
+struct TWatching {
+    explicit TWatching(IClock& real) : Pace(real) {}
+    TMemorySettingsStore Store;
+    TPaceClock Pace;
+    std::unique_ptr<TSession> Session;
+    std::unique_ptr<TReplayWatch> Watch;
+};
+
 class TPageGame final : public IRunEvents {
   public:
     TPageFrontEnd FrontEnd;
@@ -180,9 +200,12 @@ class TPageGame final : public IRunEvents {
     TAtlasGlyphs Glyphs;
     TPageStore Store;
     TPagePads Pads;
+    TPageReplays Replays{[this](const std::string& message) { FrontEnd.ShowError(message); }};
     std::unique_ptr<TSession> Session;
+    std::unique_ptr<TWatching> Watching;
 
     bool Start() {
+        Store.MakeRoom = [this] { return Replays.DropOne(); };
         TSessionParts parts;
         parts.FrontEnd = &FrontEnd;
         parts.Clock = &Clock;
@@ -207,11 +230,44 @@ class TPageGame final : public IRunEvents {
         return Start();
     }
 
+    // The game's session gives way to one that watches `replay` (from the
+    // title); false when that one could not start (the game's title is back).
+    bool Watch(const TReplay& replay) {
+        Session->Finish();
+        Watching = std::make_unique<TWatching>(Clock);
+        TSessionParts parts;
+        parts.FrontEnd = &FrontEnd;
+        parts.Clock = &Watching->Pace;
+        parts.Glyphs = &Glyphs;
+        parts.Store = &Watching->Store;
+        parts.Seeds = TRunSeeds(replay.Header.Seed);
+        Watching->Session = std::make_unique<TSession>(parts);
+        if (!Watching->Session->Start()) {
+            StopWatching();
+            return false;
+        }
+        Watching->Watch =
+            std::make_unique<TReplayWatch>(*Watching->Session, Watching->Pace, replay);
+        return true;
+    }
+
+    // Back to the game's title, its settings read again.
+    void StopWatching() {
+        Watching->Session->Finish();
+        Watching.reset();
+        Start();
+    }
+
     // A run is saved as soon as its entry is settled: a page may be closed
     // at any moment.
     void RunBegins(const TRunStart&) override {}
     void RunEnds(const TRunEnd&) override {}
     void RunSettled(const TRunEnd&) override { Session->SaveNow(); }
+    // Its replay is kept after the save, so the settings have taken their
+    // room first.
+    void RunRecorded(const TRunEnd& run, const std::vector<std::uint8_t>& replay) override {
+        Replays.RunRecorded(run, replay);
+    }
 };
 
 TPageGame* Game = nullptr;
@@ -247,6 +303,15 @@ EMSCRIPTEN_KEEPALIVE int mirelvon_start() {
 // the page may wait before the next step (-1: until an event).
 EMSCRIPTEN_KEEPALIVE double mirelvon_step() {
     if (Game == nullptr || !Game->Session) return -1;
+    if (Game->Watching) {
+        Game->Watching->Watch->Feed();
+        const mirelvon::TSession::TStep step = Game->Watching->Session->Step();
+        if (step.Quit) {
+            Game->StopWatching();
+            return 0;
+        }
+        return static_cast<double>(Game->Watching->Watch->RealWait(step.WaitMs));
+    }
     const mirelvon::TSession::TStep step = Game->Session->Step();
     if (step.Quit) {
         Game->Restart();
@@ -259,29 +324,54 @@ EMSCRIPTEN_KEEPALIVE double mirelvon_step() {
 // page then keeps it from the browser).
 EMSCRIPTEN_KEEPALIVE int mirelvon_key(int virtualKey, int alt, int repeat) {
     if (Game == nullptr || !Game->Session) return 0;
+    if (Game->Watching) {
+        // Esc stops watching; any other key goes faster while held.
+        if (virtualKey == mirelvon::vkEscape)
+            Game->StopWatching();
+        else
+            Game->Watching->Pace.SetSpeed(mirelvon::FastForward);
+        return 1;
+    }
     return Game->Session->KeyDown(virtualKey, alt != 0, repeat != 0) ? 1 : 0;
 }
 
+// A key let go: watching goes at its own pace again.
+EMSCRIPTEN_KEEPALIVE void mirelvon_key_up() {
+    if (Game != nullptr && Game->Watching) Game->Watching->Pace.SetSpeed(1);
+}
+
 EMSCRIPTEN_KEEPALIVE void mirelvon_repaint_all() {
-    if (Game != nullptr && Game->Session) Game->Session->RepaintAll();
+    if (Game != nullptr && Game->Watching)
+        Game->Watching->Session->RepaintAll();
+    else if (Game != nullptr && Game->Session)
+        Game->Session->RepaintAll();
 }
 
 // The page is going away (or hidden for good): the settings and the ranking
 // are saved.
 EMSCRIPTEN_KEEPALIVE void mirelvon_save() {
-    if (Game != nullptr && Game->Session) Game->Session->SaveNow();
+    // While a replay is watched the game's session has saved and stands down.
+    if (Game != nullptr && Game->Session && !Game->Watching) Game->Session->SaveNow();
 }
 
-// The game's state (core/Types.h: 1 the title, 2 a stage, ...).
+// The game's state (core/Types.h: 1 the title, 2 a stage, ...), of the
+// watched run while a replay is watched.
 EMSCRIPTEN_KEEPALIVE int mirelvon_state() {
+    if (Game != nullptr && Game->Watching) return Game->Watching->Session->State();
     return Game != nullptr && Game->Session ? Game->Session->State() : 0;
+}
+
+// 1 while a replay is watched.
+EMSCRIPTEN_KEEPALIVE int mirelvon_watching() {
+    return Game != nullptr && Game->Watching ? 1 : 0;
 }
 
 // Another tab saved: on the title the file is read again (after this tab's
 // own save, which merges), so its ranking shows; during a run nothing
 // changes until the run's own save merges them.
 EMSCRIPTEN_KEEPALIVE void mirelvon_storage_changed() {
-    if (Game != nullptr && Game->Session && Game->Session->OnTitle()) Game->Session->RequestClose();
+    if (Game != nullptr && Game->Session && !Game->Watching && Game->Session->OnTitle())
+        Game->Session->RequestClose();
 }
 
 // A settings file the player loaded (a malloc'd block the game now owns):
@@ -292,7 +382,7 @@ EMSCRIPTEN_KEEPALIVE void mirelvon_storage_changed() {
 EMSCRIPTEN_KEEPALIVE int mirelvon_load_file(char* bytes, int length) {
     const std::string text(bytes, static_cast<std::size_t>(length));
     std::free(bytes);
-    if (Game == nullptr || !Game->Session || !Game->Session->OnTitle()) return 0;
+    if (Game == nullptr || !Game->Session || Game->Watching || !Game->Session->OnTitle()) return 0;
     if (!mirelvon::LooksLikeSettingsText(text)) return 2;
     Game->Session->Finish();
     try {
@@ -302,6 +392,31 @@ EMSCRIPTEN_KEEPALIVE int mirelvon_load_file(char* bytes, int length) {
     }
     Game->Start();
     return 1;
+}
+
+// A replay file the player opened (a malloc'd block the game now owns): it
+// is checked by playing it again without a window, as the desktop's
+// --verify does, and what the check found is shown on the page. Returns
+// the check's status (0 verified, 1 differs, 2 not a replay it plays).
+EMSCRIPTEN_KEEPALIVE int mirelvon_verify(char* bytes, int length) {
+    const std::vector<std::uint8_t> replay(bytes, bytes + length);
+    std::free(bytes);
+    const mirelvon::headless::TReplayVerdict verdict = mirelvon::headless::VerifyReplay(replay);
+    mirelvon::platform::js_show_verdict(verdict.Text.c_str(), verdict.Status);
+    return verdict.Status;
+}
+
+// The replay (a malloc'd block the game now owns) played on the canvas, as
+// the desktop's --replay: Esc stops, any other key goes faster while held.
+// Only from the title. Returns 1 when it plays, 0 when the game is
+// elsewhere, 2 when it is not a replay this game plays.
+EMSCRIPTEN_KEEPALIVE int mirelvon_watch(char* bytes, int length) {
+    const std::vector<std::uint8_t> replay(bytes, bytes + length);
+    std::free(bytes);
+    if (Game == nullptr || !Game->Session || Game->Watching || !Game->Session->OnTitle()) return 0;
+    const mirelvon::TReplayReading reading = mirelvon::ReadReplay(replay);
+    if (!reading.Ok) return 2;
+    return Game->Watch(reading.Replay) ? 1 : 0;
 }
 
 } // extern "C"

@@ -2,8 +2,9 @@
 // shows the picture at a whole factor, turns the page's events into the
 // game's keys, runs the game's steps on a timer only while the game has work
 // (none on the title, one per tick in a stage, none while the tab is
-// hidden), keeps the settings file in localStorage, and has a service
-// worker keep the page for offline play.
+// hidden), keeps the settings file and the replays of finished runs in
+// localStorage, checks and plays a replay the player opens, and has a
+// service worker keep the page for offline play.
 //
 // ?seed=N (0 to 2^64 - 1) names the first run, as the desktop's --seed N:
 // its layouts come from N, each later run's from a sequence N starts.
@@ -13,10 +14,12 @@
 "use strict";
 (function () {
   const KEY = "Mirelvon.ini";
+  const REPLAYS_KEY = "Mirelvon.replays"; // platform/web/PageReplays.h
   const params = new URLSearchParams(location.search);
   const canvas = document.getElementById("screen");
   const stage = document.getElementById("stage");
   const messages = document.getElementById("messages");
+  const verdict = document.getElementById("verdict");
   const context = canvas.getContext("2d", { alpha: false });
   let game = null;         // the WebAssembly module once it runs
   let timer = null;        // the next step, when one is due
@@ -204,6 +207,33 @@
         return e && (e.name === "QuotaExceededError" || e.code === 22) ? 2 : 1;
       }
     },
+    // The replays' text (PageReplays.cpp makes and reads it); null when
+    // there is none or no storage.
+    replaysRead() {
+      try {
+        return window.localStorage.getItem(REPLAYS_KEY);
+      } catch (e) {
+        return null;
+      }
+    },
+    // 0: kept; 1: the page has no storage; 2: the storage is full. "" takes
+    // the key away.
+    replaysWrite(text) {
+      try {
+        if (text === "") window.localStorage.removeItem(REPLAYS_KEY);
+        else window.localStorage.setItem(REPLAYS_KEY, text);
+        return 0;
+      } catch (e) {
+        return e && (e.name === "QuotaExceededError" || e.code === 22) ? 2 : 1;
+      }
+    },
+    // What the check of an opened replay found, beside the picture.
+    showVerdict(text, status) {
+      verdict.textContent = text;
+      verdict.className = status === 0 ? "verified" : "differs";
+      verdict.hidden = false;
+      layout();
+    },
     // A character the atlas lacks, drawn by the browser's own text.
     drawGlyph(em, lineHeight, ascent, codePoint) {
       window.mirelvonGlyphsDrawnByPage = (window.mirelvonGlyphsDrawnByPage || 0) + 1;
@@ -260,6 +290,10 @@
     // A key the game took: no scrolling by the arrows, no browser fullscreen.
     if (code !== undefined && key(code, e.altKey, e.repeat)) e.preventDefault();
   });
+  // A key let go: a replay watched goes at its own pace again.
+  window.addEventListener("keyup", () => {
+    if (game) game._mirelvon_key_up();
+  });
 
   // Touch keys: a press is a key, held it repeats as a key does.
   for (const b of document.querySelectorAll("#touch button")) {
@@ -281,7 +315,11 @@
       };
       if (code !== 13 && code !== 27) again(400);
     });
-    for (const end of ["pointerup", "pointercancel", "pointerleave"]) b.addEventListener(end, stop);
+    for (const end of ["pointerup", "pointercancel", "pointerleave"])
+      b.addEventListener(end, () => {
+        stop();
+        if (game) game._mirelvon_key_up();
+      });
     b.addEventListener("contextmenu", (e) => e.preventDefault());
   }
   // The touch keys show where fingers are the pointer (or with ?touch=1).
@@ -366,6 +404,36 @@
     }, (err) => say(file.name + " could not be read: " + err.message));
   });
 
+  // --- a replay the player opens -------------------------------------------
+  // Checked by playing it again without a window (as the desktop's
+  // --verify), the finding shown beside the picture; then, from the title,
+  // watched on the canvas (as --replay): Esc stops, another key goes faster.
+  function copyIn(bytes) {
+    const p = game._malloc(bytes.length + 1);
+    game.HEAPU8.set(bytes, p);
+    return p;
+  }
+  document.getElementById("replay").addEventListener("change", (e) => {
+    const input = e.target;
+    const file = input.files && input.files[0];
+    input.value = "";
+    if (!file || !game) return;
+    if (file.size > 16 << 20) return say(file.name + " is too large for a replay: nothing was played.");
+    file.arrayBuffer().then((buffer) => {
+      const bytes = new Uint8Array(buffer);
+      const status = game._mirelvon_verify(copyIn(bytes), bytes.length);
+      if (status !== 2) {
+        restartingQuietly();
+        const watched = game._mirelvon_watch(copyIn(bytes), bytes.length);
+        quietRestart = false;
+        if (watched === 0 && !game._mirelvon_watching())
+          say("A replay is watched from the title screen: finish or give up the run first.", true);
+      }
+      step();
+      canvas.focus();
+    }, (err) => say(file.name + " could not be read: " + err.message));
+  });
+
   // --- the note after Esc on the title ------------------------------------
   // Esc on the title ends the desktop game; a page cannot close, so the game
   // saves and shows its title again (a new start, which opens its window
@@ -407,6 +475,7 @@
       step();
     },
     state: () => (game ? game._mirelvon_state() : 0),
+    watching: () => (game ? game._mirelvon_watching() === 1 : false),
     timerPending: () => timer !== null,
   };
 

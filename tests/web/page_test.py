@@ -9,6 +9,8 @@ Usage: page_test.py WEBDIR REFDIR OUTDIR
           NAME-saved.ini)
   OUTDIR  where the browser's screens go (and a picture of each difference)
 """
+import base64
+import glob
 import os
 import subprocess
 import sys
@@ -701,6 +703,133 @@ def phones(b, server):
     check("a tap on Return starts a stage on the phone", tab.js("mirelvonTest.state()") == 2)
     tab.close()
 
+# --- the replays ------------------------------------------------------------
+REPLAYS_KEY = "Mirelvon.replays"
+CORPUS = sorted(glob.glob(os.path.join(os.path.dirname(os.path.realpath(__file__)),
+                                       os.pardir, "replays", "*.mrv")))
+CORPUS = [os.path.realpath(p) for p in CORPUS]
+
+
+def corpus_bytes(i):
+    with open(CORPUS[i % len(CORPUS)], "rb") as f:
+        return f.read()
+
+
+def shelf_text(runs):
+    """The replays' key as the page keeps it: (number, bytes) a line each."""
+    return "Mirelvon replays 1\n" + "".join(
+        "%d %s\n" % (n, base64.b64encode(r).decode()) for n, r in runs)
+
+
+def shelf_runs(text):
+    lines = (text or "").split("\n")
+    if lines[0] != "Mirelvon replays 1":
+        return []
+    return [(int(n), base64.b64decode(r)) for n, r in
+            (line.split(" ") for line in lines[1:] if line)]
+
+
+def open_replay(tab, path):
+    tab.js("document.getElementById('verdict').hidden = true")
+    root = tab.send("DOM.getDocument")["root"]["nodeId"]
+    node = tab.send("DOM.querySelector", {"nodeId": root, "selector": "#replay"})["nodeId"]
+    tab.send("DOM.setFileInputFiles", {"files": [path], "nodeId": node})
+    tab.wait_for("!document.getElementById('verdict').hidden")
+    return tab.js("document.getElementById('verdict').innerText")
+
+
+def replay_of_a_run(b, server):
+    """A run played on the page is kept under its own key, the settings file
+    still the desktop's bytes; the page keeps the last 20 runs and the
+    ranking's, and verifies the run it kept."""
+    g = Game(b.tab(), server, laid("last"))
+    older = [(n, corpus_bytes(n)) for n in range(1, 22)]
+    g.tab.js("localStorage.setItem(%r, %s)" % (REPLAYS_KEY, browser.json.dumps(shelf_text(older))))
+    g.key("Return")
+    g.through_start()
+    g.key(*["Right"] * 29)
+    check("replays: the last stage is cleared", g.tick_until_message(40))
+    g.key("Return", "Right", "Down", "Return")
+    check("replays: the settings file is the desktop's, byte for byte", g.stored() == saved("last"))
+    runs = shelf_runs(g.tab.js("localStorage.getItem(%r)" % REPLAYS_KEY))
+    numbers = [n for n, _ in runs]
+    check("replays: the run is kept after the last 20 before it, the oldest gone",
+          numbers == list(range(3, 23)), repr(numbers))
+    mine = runs[-1][1] if runs else b""
+    check("replays: the kept run is a replay file", mine[:8] == b"MRVNRUN\x1a", repr(mine[:8]))
+    path = os.path.join(OUT, "page-run.mrv")
+    with open(path, "wb") as f:
+        f.write(mine)
+    text = open_replay(g.tab, path)
+    check("replays: the page verifies the run it kept",
+          text.strip().endswith("verified") and "Normal" in text, text)
+    g.tab.close()
+
+
+def replays_give_way(b, server):
+    """A full storage: the settings file's save drops replays, the oldest
+    first, and never the settings."""
+    tab = b.tab()
+    tab.go(server.url + "no-such-page")
+    tab.js("localStorage.clear()")
+    tab.go(server.url + "index.html?seed=38&clock=1000")
+    tab.wait_for("window.mirelvonFirstFrameMs !== undefined")
+    tab.key("Escape")  # the save of a fresh file, for its size
+    ini = tab.js("localStorage.getItem('Mirelvon.ini')")
+    tab.js("localStorage.clear()")
+    runs = [(n, corpus_bytes(n)) for n in (4, 5, 6)]
+    # Room for the settings and one run: the save must give up two.
+    room = len("Mirelvon.ini") + len(ini) + len(REPLAYS_KEY) + len(shelf_text(runs[2:])) + 8
+    tab.send("Page.addScriptToEvaluateOnNewDocument", {"source":
+             "const set = Storage.prototype.setItem; Storage.prototype.layItem = set;"
+             " Storage.prototype.setItem = function (k, v) {"
+             "  let used = k.length + String(v).length;"
+             "  for (let i = 0; i < this.length; i++) { const o = this.key(i);"
+             "    if (o !== k) used += o.length + this.getItem(o).length; }"
+             "  if (used > %d) throw new DOMException('full', 'QuotaExceededError');"
+             "  set.call(this, k, v); };" % room})
+    tab.go(server.url + "no-such-page")
+    tab.js("localStorage.layItem(%r, %s)" % (REPLAYS_KEY, browser.json.dumps(shelf_text(runs))))
+    tab.go(server.url + "index.html?seed=38&clock=1000")
+    tab.wait_for("window.mirelvonFirstFrameMs !== undefined")
+    tab.key("Escape")
+    kept = [n for n, _ in shelf_runs(tab.js("localStorage.getItem(%r)" % REPLAYS_KEY))]
+    check("replays: a full storage keeps the settings file whole",
+          tab.js("localStorage.getItem('Mirelvon.ini')") == ini and "is full" not in messages(tab),
+          messages(tab))
+    check("replays: a full storage drops the oldest replays", kept == [6], repr(kept))
+    tab.close()
+
+
+def opening_replays(b, server):
+    """The desktop's replays open on the page: verified by the same check,
+    then watched on the canvas until Esc; a damaged one is refused."""
+    g = Game(b.tab(), server, laid("last"))
+    g.key("Escape")  # the title's save, as watching begins with
+    before = g.stored()
+    for path in CORPUS:
+        text = open_replay(g.tab, path)
+        check("replays: %s verified on the page" % os.path.basename(path),
+              text.strip().endswith("verified") and text.startswith("claimed:"), text)
+        # Watching starts from the title after a moment, and Esc stops it.
+        check("replays: %s is watched" % os.path.basename(path), g.tab.js("mirelvonTest.watching()"))
+        g.advance(1600)
+        started = g.tab.js("mirelvonTest.state()") == 2
+        g.key("Escape")
+        check("replays: %s plays on the canvas, Esc back to the title" % os.path.basename(path),
+              started and not g.tab.js("mirelvonTest.watching()") and
+              g.tab.js("mirelvonTest.state()") == 1)
+    check("replays: watching wrote nothing", g.stored() == before)
+    damaged = bytearray(corpus_bytes(0))
+    damaged[len(damaged) // 2] ^= 0x40
+    path = os.path.join(OUT, "damaged.mrv")
+    with open(path, "wb") as f:
+        f.write(damaged)
+    text = open_replay(g.tab, path)
+    check("replays: a damaged file is not played", text.startswith("not played:") and
+          not g.tab.js("mirelvonTest.watching()"), text)
+    g.tab.close()
+
 
 def main():
     server = browser.Server(WEB)
@@ -709,7 +838,8 @@ def main():
     try:
         for test in (run_of_thirty, run_of_one, touch_keys, two_tabs, hidden_tab, controller,
                      carrying_files, lines_kept_as_stored,
-                     keys_and_scale, without_storage, failed_load, the_page, offline, phones):
+                     keys_and_scale, without_storage, failed_load, the_page, offline, phones,
+                     replay_of_a_run, replays_give_way, opening_replays):
             # ONLY=name,name runs some of the tests.
             if os.environ.get("ONLY") and test.__name__ not in os.environ["ONLY"].split(","):
                 continue
