@@ -130,7 +130,10 @@ check "game: Esc on the title ends it normally (status $status)" [ "$status" = 0
 check "game: the settings file written beside the installed program" \
   eval 'grep -q "^Name=Mirelvon File" "$dir/Mirelvon.ini" && grep -q "^Name=KEI" "$dir/Mirelvon.ini"'
 check "game: nothing written to %APPDATA%" [ ! -e "$home/AppData/Roaming/Mirelvon" ]
+check "game: the run given up is kept in replays beside the program" \
+  eval '[ "$(ls "$dir/replays" | grep -c "\.mrv$")" -ge 1 ]'
 cp "$dir/Mirelvon.ini" "$work/kept.ini"
+cp -r "$dir/replays" "$work/kept-replays"
 
 # === 3. a silent uninstall keeps the ranking ================================
 wine_quiet "$dir/uninstall.exe" /S
@@ -140,8 +143,9 @@ check "uninstall: the program, its texts and the uninstaller are gone" \
         [ ! -e "$dir/uninstall.exe" ]'
 check "uninstall: the Start-menu shortcut is gone" [ ! -e "$link" ]
 check "uninstall: the Apps & features entry is gone" entry_gone
-check "uninstall: Mirelvon.ini kept byte for byte, alone in its folder" \
-  eval 'cmp -s "$dir/Mirelvon.ini" "$work/kept.ini" && [ "$(ls -A "$dir")" = Mirelvon.ini ]'
+check "uninstall: Mirelvon.ini and the kept runs stay byte for byte, alone in their folder" \
+  eval 'cmp -s "$dir/Mirelvon.ini" "$work/kept.ini" && diff -r -q "$dir/replays" "$work/kept-replays" &&
+        [ "$(ls -A "$dir" | tr "\n" " ")" = "Mirelvon.ini replays " ]'
 
 # === 4. installed again over the kept file, then removed with it ==============
 wine_quiet "$setup" /S
@@ -149,7 +153,7 @@ wine_quiet "$setup" /S
 check "reinstall: the kept ranking is still there" cmp -s "$dir/Mirelvon.ini" "$work/kept.ini"
 wine_quiet "$dir/uninstall.exe" /S /REMOVESETTINGS
 "$server" -w
-check "uninstall /REMOVESETTINGS: the folder is gone, settings and all" [ ! -e "$dir" ]
+check "uninstall /REMOVESETTINGS: the folder is gone, settings, kept runs and all" [ ! -e "$dir" ]
 check "uninstall /REMOVESETTINGS: no shortcut, no entry" eval '[ ! -e "$link" ] && entry_gone'
 
 finish "installer tests"

@@ -8,8 +8,9 @@
 ; write, so the settings file lives beside the program as everywhere else.
 ; A shortcut in the player's Start menu and an entry in Apps & features under
 ; HKCU. The uninstaller removes all of that and keeps Mirelvon.ini (the
-; settings and the ranking) unless the player asks for it to go too: by the
-; question it asks, or silently with /REMOVESETTINGS.
+; settings and the ranking) and the replays folder (the player's kept runs)
+; unless the player asks for them to go too: by the question it asks, or
+; silently with /REMOVESETTINGS.
 
 !ifndef VERSION | ARCH | STAGE | ICON | OUTFILE
   !error "VERSION, ARCH, STAGE, ICON and OUTFILE must be defined"
@@ -97,12 +98,15 @@ Section "Uninstall"
   ClearErrors
   ${GetOptions} $0 "/REMOVESETTINGS" $1
   IfErrors 0 remove_settings
-  IfFileExists "$INSTDIR\Mirelvon.ini" 0 settings_done
+  IfFileExists "$INSTDIR\Mirelvon.ini" ask 0
+  IfFileExists "$INSTDIR\replays\*.*" ask settings_done
+  ask:
   MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 \
-    "Remove your settings and ranking too (Mirelvon.ini)?$\n$\nChoose No to keep them for a later install." \
+    "Remove your settings, ranking and kept runs too (Mirelvon.ini and the replays folder)?$\n$\nChoose No to keep them for a later install." \
     /SD IDNO IDNO settings_done
   remove_settings:
   Delete "$INSTDIR\Mirelvon.ini"
+  RMDir /r "$INSTDIR\replays"
   settings_done:
   Delete "$INSTDIR\uninstall.exe"
   ; Only when nothing of the player's is left in it.
