@@ -76,6 +76,9 @@ std::optional<std::int32_t> ParseDecimal(std::string_view s) {
 
 std::string_view IniValueText(std::string_view raw) {
     std::string_view v = TrimBlanks(raw);
+    // The profile functions hold a value as a C string: it ends at a NUL.
+    // The blanks before that NUL stay (the line's blanks went first).
+    v = v.substr(0, v.find('\0'));
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.substr(1, v.size() - 2);
     return v;
@@ -96,6 +99,8 @@ std::string_view TIniDocument::EolText(TEol eol) {
         return "\n";
     case TEol::CrLf:
         return "\r\n";
+    case TEol::Cr:
+        return "\r";
     case TEol::None:
         break;
     }
@@ -128,7 +133,9 @@ TIniDocument::TLine TIniDocument::MakeLine(std::string_view text, TEol eol, bool
     if (s.front() == ';') return line; // a comment
     const std::size_t eq = s.find('=');
     if (eq == std::string_view::npos) return line;
-    const std::string_view key = TrimBlanks(s.substr(0, eq));
+    std::string_view key = TrimBlanks(s.substr(0, eq));
+    // A name, too, ends at a NUL for the profile functions.
+    key = key.substr(0, key.find('\0'));
     if (key.empty()) return line;
     line.Kind = TKind::Key;
     setName(key);
@@ -143,8 +150,9 @@ TIniDocument::TLine TIniDocument::NewLine(std::string text, TEol eol) {
 }
 
 bool TIniDocument::EndsBlank(const TLine& line) {
-    const std::size_t lf = line.Text.rfind('\n');
-    return TrimBlanks(lf == std::string_view::npos ? line.Text : line.Text.substr(lf + 1)).empty();
+    const std::size_t eol = line.Text.find_last_of("\r\n");
+    return TrimBlanks(eol == std::string_view::npos ? line.Text : line.Text.substr(eol + 1))
+        .empty();
 }
 
 bool TIniDocument::AllBlank(const TLine& line) {
@@ -154,14 +162,17 @@ bool TIniDocument::AllBlank(const TLine& line) {
 
 void TIniDocument::SplitLastLine(std::size_t at) {
     TLine& run = lines_[at];
-    const std::size_t lf = run.Text.rfind('\n');
-    if (run.Kind != TKind::Other || lf == std::string_view::npos) return;
-    TLine last = MakeLine(run.Text.substr(lf + 1), run.Eol, false);
-    std::string_view rest = run.Text.substr(0, lf);
-    TEol restEol = TEol::Lf;
-    if (!rest.empty() && rest.back() == '\r') {
-        rest.remove_suffix(1);
-        restEol = TEol::CrLf;
+    const std::size_t eol = run.Text.find_last_of("\r\n");
+    if (run.Kind != TKind::Other || eol == std::string_view::npos) return;
+    TLine last = MakeLine(run.Text.substr(eol + 1), run.Eol, false);
+    std::string_view rest = run.Text.substr(0, eol);
+    TEol restEol = TEol::Cr;
+    if (run.Text[eol] == '\n') {
+        restEol = TEol::Lf;
+        if (!rest.empty() && rest.back() == '\r') {
+            rest.remove_suffix(1);
+            restEol = TEol::CrLf;
+        }
     }
     run.Text = rest;
     run.Eol = restEol;
@@ -201,18 +212,34 @@ TIniDocument::TIniDocument(std::string_view bytes) : source_(bytes) {
         lines_.push_back(run);
         inRun = false;
     };
+    // CR, LF and CR LF each end a line, as for the profile functions: a file
+    // an old editor left with bare CRs holds the same lines as any other.
+    const auto eolAt = [&](std::size_t at, std::size_t& size) {
+        if (all[at] == '\n') {
+            size = 1;
+            return TEol::Lf;
+        }
+        if (at + 1 < all.size() && all[at + 1] == '\n') {
+            size = 2;
+            return TEol::CrLf;
+        }
+        size = 1;
+        return TEol::Cr;
+    };
+    const auto noteEol = [&](TEol eol) {
+        if (sawEol) return;
+        // New lines follow the file's own LF or CR LF; after a bare CR they
+        // are the game's own CR LF.
+        eol_ = eol == TEol::Lf ? TEol::Lf : TEol::CrLf;
+        sawEol = true;
+    };
     while (pos < all.size()) {
         const std::size_t begin = pos;
         // Empty lines, the bulk of a padded file, go straight into the run.
-        const std::size_t emptyEol = all[pos] == '\n'                   ? 1
-                                     : all.compare(pos, 2, "\r\n") == 0 ? 2
-                                                                        : 0;
-        if (emptyEol != 0 && begin != 0) {
-            const TEol eol = emptyEol == 1 ? TEol::Lf : TEol::CrLf;
-            if (!sawEol) {
-                eol_ = eol;
-                sawEol = true;
-            }
+        if ((all[pos] == '\n' || all[pos] == '\r') && begin != 0) {
+            std::size_t size = 0;
+            const TEol eol = eolAt(pos, size);
+            noteEol(eol);
             if (inRun && begin - runBegin > (std::size_t{1} << 30)) endRun();
             if (!inRun) {
                 runBegin = begin;
@@ -220,27 +247,21 @@ TIniDocument::TIniDocument(std::string_view bytes) : source_(bytes) {
             }
             runEnd = begin;
             runEol = eol;
-            pos += emptyEol;
+            pos += size;
             continue;
         }
-        const std::size_t lf = all.find('\n', pos);
+        const std::size_t end = all.find_first_of("\r\n", pos);
         std::string_view text;
         TEol eol = TEol::None;
-        if (lf == std::string_view::npos) {
+        if (end == std::string_view::npos) {
             text = all.substr(pos);
             pos = all.size();
         } else {
-            text = all.substr(pos, lf - pos);
-            eol = TEol::Lf;
-            if (!text.empty() && text.back() == '\r') {
-                text.remove_suffix(1);
-                eol = TEol::CrLf;
-            }
-            pos = lf + 1;
-            if (!sawEol) {
-                eol_ = eol; // new lines follow the file's own line ends
-                sawEol = true;
-            }
+            text = all.substr(pos, end - pos);
+            std::size_t size = 0;
+            eol = eolAt(end, size);
+            pos = end + size;
+            noteEol(eol);
         }
         const TLine line = MakeLine(text, eol, begin == 0);
         if (line.Kind == TKind::Other) {
@@ -299,7 +320,8 @@ std::int32_t TIniDocument::ReadInteger(std::string_view section, std::string_vie
 
 void TIniDocument::WriteString(std::string_view section, std::string_view key,
                                std::string_view value) {
-    value = value.substr(0, value.find('\n'));
+    // A value is one line, and a C string to the profile functions.
+    value = value.substr(0, value.find_first_of(std::string_view("\r\n\0", 3)));
     std::string text = std::string(key) + "=" + std::string(value);
 
     const std::size_t s = FindSection(section);
@@ -367,12 +389,21 @@ void TIniDocument::RemoveSectionIfEmpty(std::string_view section) {
 std::string TIniDocument::Text() const {
     std::size_t size = 0;
     for (const TLine& l : lines_)
-        size += l.Text.size() + EolText(l.Eol).size();
+        size += l.Text.size() + EolText(l.Eol).size() + 1;
     std::string out;
     out.reserve(size);
+    bool afterCr = false;
+    const auto put = [&](std::string_view piece) {
+        if (piece.empty()) return;
+        // A kept CR before an LF that an edit brought next to it would make
+        // one line end of two: the CR's line ends in CR LF instead.
+        if (afterCr && piece.front() == '\n') out += '\n';
+        out += piece;
+        afterCr = piece.back() == '\r';
+    };
     for (const TLine& l : lines_) {
-        out += l.Text;
-        out += EolText(l.Eol);
+        put(l.Text);
+        put(EolText(l.Eol));
     }
     return out;
 }

@@ -1,13 +1,13 @@
 // The settings file's format, read and written the way the Windows profile
 // functions do it, as pure functions over bytes: no disk in here.
 //
-// Reading: section and key names match without regard to (ASCII) case; the
-// first section of a name and the first key of a name in it win; blanks
-// around a value are dropped, then one pair of enclosing double or single
-// quotes. Writing edits in place: a key that is there gets its line rewritten,
-// a missing key goes after the last line of its section, a missing section
-// goes to the end; every other line (comments, blank lines, keys and
-// sections the game does not know, even garbage) stays byte for byte.
+// Reading: CR, LF and CR LF each end a line; section and key names match
+// without regard to (ASCII) case; the first section of a name and the first
+// key of a name in it win; blanks around a value are dropped, a NUL ends it,
+// then one pair of enclosing double or single quotes goes. Writing edits in place: a key that is
+// there gets its line rewritten, a missing key goes after the last line of its section, a missing
+// section goes to the end; every other line (comments, blank lines, keys and sections the game does
+// not know, even garbage) stays byte for byte.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,7 @@
 namespace mirelvon {
 
 // A value as the profile functions hand it out: blanks before and after
-// dropped, then one pair of enclosing double or single quotes.
+// dropped, cut at a NUL, then one pair of enclosing double or single quotes.
 std::string_view IniValueText(std::string_view raw);
 
 // An integer value: an optionally signed decimal number, or hexadecimal after
@@ -31,7 +31,7 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view text);
 class TIniDocument {
   public:
     TIniDocument() = default;
-    // Takes any bytes at all; lines end in LF or CR LF.
+    // Takes any bytes at all; CR, LF and CR LF each end a line.
     explicit TIniDocument(std::string_view bytes);
     // The lines point into the document's own storage.
     TIniDocument(const TIniDocument&) = delete;
@@ -45,7 +45,8 @@ class TIniDocument {
     std::int32_t ReadInteger(std::string_view section, std::string_view key,
                              std::int32_t defaultValue) const;
 
-    // Writes "key=value". A value is one line: it is cut at a line feed.
+    // Writes "key=value". A value is one line and ends at a NUL: it is cut
+    // at the first CR, LF or NUL.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
 
@@ -62,7 +63,7 @@ class TIniDocument {
 
   private:
     enum class TKind : std::uint8_t { Other, Section, Key };
-    enum class TEol : std::uint8_t { None, Lf, CrLf };
+    enum class TEol : std::uint8_t { None, Lf, CrLf, Cr };
     // One line, or a run of lines the game reads nothing from (comments,
     // blank lines, garbage) kept as one: a file of 64 MiB of blank lines is
     // then a handful of these, not tens of millions. Text points into
@@ -98,7 +99,7 @@ class TIniDocument {
     std::deque<std::string> added_; // a deque never moves what it holds
     std::vector<TLine> lines_;
     std::vector<std::size_t> sections_; // where the section lines are, in order
-    TEol eol_ = TEol::CrLf;             // for new lines: the file's own line end
+    TEol eol_ = TEol::CrLf;             // for new lines: the file's own LF or CR LF, else CR LF
 };
 
 } // namespace mirelvon

@@ -51,6 +51,19 @@ TEST(IniFile, ReadsValuesByTheProfileRules) {
         {"first section wins", "[S]\nA=1\n[T]\n[s]\nName=2\n", "S", "Name", std::nullopt},
         {"byte-order mark before the first header", "\xEF\xBB\xBF[S]\nName=1\n", "S", "Name", "1"},
         {"binary junk around", Bytes("\0\xFF[\x01\n[S]\n\xFE=\0\nName=7\n"), "S", "Name", "7"},
+        // CR, LF and CR LF each end a line.
+        {"bare CR line ends", "[S]\rA=1\rName=7\r", "S", "Name", "7"},
+        {"a bare CR ends the section's header", "[S]\rName=7", "S", "Name", "7"},
+        {"all three line ends mixed", "[T]\r\nName=1\r[S]\nA=\r\rName=7\r\n", "S", "Name", "7"},
+        {"a CR ends the value", "[S]\nName=AB\rC\n", "S", "Name", "AB"},
+        {"a CR ends a line a key would continue", "[S]\nNa\rme=7\n", "S", "Name", std::nullopt},
+        // The profile functions hold names and values as C strings.
+        {"a NUL ends the value", Bytes("[S]\nName=A\0BC\n"), "S", "Name", "A"},
+        {"a NUL at the start gives an empty value", Bytes("[S]\nName= \0BC\n"), "S", "Name", ""},
+        {"blanks before the NUL stay", Bytes("[S]\nName=AB \0 C \n"), "S", "Name", "AB "},
+        {"quotes are matched before the NUL", Bytes("[S]\nName=\"AB\0\"\n"), "S", "Name", "\"AB"},
+        {"a NUL ends a key's name", Bytes("[S]\nName\0junk=7\n"), "S", "Name", "7"},
+        {"the line goes on after the NUL", Bytes("[S]\nA=\0\rName=7\n"), "S", "Name", "7"},
     };
     for (const TReadCase& c : cases) {
         const TIniDocument ini(c.File);
@@ -99,8 +112,9 @@ TEST(IniFile, ParsesIntegersInDecimalAndHex) {
         EXPECT_EQ(ParseIniInteger(c.Text), c.Expected) << '"' << c.Text << '"';
 
     // Through a file the value is trimmed and unquoted first.
-    const TIniDocument ini("[S]\nA= 0x1A \nB=\"$10\"\nC=ten\nD=\n");
+    const TIniDocument ini(Bytes("[S]\nA= 0x1A \nB=\"$10\"\nC=ten\nD=\nF=1\0002\n"));
     EXPECT_EQ(ini.ReadInteger("S", "A", -1), 26);
+    EXPECT_EQ(ini.ReadInteger("S", "F", -1), 1); // the NUL ends the number
     EXPECT_EQ(ini.ReadInteger("S", "B", -1), 16);
     EXPECT_EQ(ini.ReadInteger("S", "C", -1), -1);
     EXPECT_EQ(ini.ReadInteger("S", "D", -1), -1);
@@ -114,6 +128,7 @@ TEST(IniFile, UnchangedFileComesOutByteForByte) {
         "[S]\r\nA=1\r\n",
         "[S]\nA=1",
         "; comment\n\n[S]\r\n  a = 1 \n\r\r\n\r\nlone\rcr\n",
+        "[S]\rA=1\r\r; c\r\n\n\r",
         "\xEF\xBB\xBF[S]\nA=1\n",
         Bytes("\0\x01\xFF\xFE\n\n\r\n[\0]=\0"),
     };
@@ -187,6 +202,12 @@ TEST(IniFile, RunsOfForeignLinesStayWholeAroundEdits) {
          "; a\n\n[Window]\n; mine\n"},
         {"a later section of the name", "\n[Window]\nScale=2\n\n[window]\n",
          "\n[Window]\n\n[window]\n"},
+        {"bare CR line ends", "[B]\rx=1\r\r[Window]\rScale=2\r", "[B]\rx=1\r"},
+        {"a blank line after a bare CR in a run", "; a\r\r[Window]\rScale=2\r", "; a\r"},
+        // Once the key is gone, the header's CR meets the LF of the blank
+        // line that followed the key: both lines stay.
+        {"a bare CR brought before a blank line", "; a\r\n\r[Window]\rScale=2\r\n\n; b\n",
+         "; a\r\n\r[Window]\r\n\n; b\n"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
@@ -207,13 +228,35 @@ TEST(IniFile, RunsOfForeignLinesStayWholeAroundEdits) {
     EXPECT_EQ(noEnd.Text(), "; a\n; b\n\n[S]\nK=1\n");
 }
 
-TEST(IniFile, AValueIsOneLine) {
+TEST(IniFile, AValueIsOneLineAndEndsAtANul) {
     TIniDocument ini;
     ini.WriteString("S", "Name", "AB\nC=1\n[T]");
-    ini.WriteString("S", "Other", "x\ry");
-    EXPECT_EQ(ini.Text(), "[S]\r\nName=AB\r\nOther=x\ry\r\n");
+    ini.WriteString("S", "Other", "x\ry=2");
+    ini.WriteString("S", "Third", Bytes("p\0q"));
+    EXPECT_EQ(ini.Text(), "[S]\r\nName=AB\r\nOther=x\r\nThird=p\r\n");
     EXPECT_EQ(ini.ReadValue("S", "C"), std::nullopt);
-    EXPECT_EQ(ini.ReadValue("S", "Other"), "x\ry");
+    EXPECT_EQ(ini.ReadValue("S", "y"), std::nullopt);
+    EXPECT_EQ(ini.ReadValue("S", "Other"), "x");
+}
+
+// A file an old editor left with bare CRs is edited in place like any
+// other: its lines keep their CRs, the game's new lines end in CR LF, and
+// nothing is appended as a second copy of what is there.
+TEST(IniFile, BareCrFileIsEditedInPlace) {
+    const std::string before = "[Basic]\rLastStage=12\r; mine\r[Mine]\rx=1\r";
+    TIniDocument ini(before);
+    EXPECT_EQ(ini.Text(), before);
+    EXPECT_EQ(ini.ReadInteger("Basic", "LastStage", 0), 12);
+    ini.WriteInteger("Basic", "LastStage", 30);
+    ini.WriteInteger("Basic", "GameTime", 60);
+    ini.WriteString("Score0", "Name", "ABC");
+    EXPECT_EQ(ini.Text(), "[Basic]\rLastStage=30\rGameTime=60\r\n; mine\r[Mine]\rx=1\r"
+                          "\r\n[Score0]\r\nName=ABC\r\n");
+    const TIniDocument again(ini.Text());
+    EXPECT_EQ(again.ReadInteger("Basic", "LastStage", 0), 30);
+    EXPECT_EQ(again.ReadInteger("Basic", "GameTime", 0), 60);
+    EXPECT_EQ(again.ReadValue("Mine", "x"), "1");
+    EXPECT_EQ(again.ReadValue("Score0", "Name"), "ABC");
 }
 
 } // namespace

@@ -145,6 +145,80 @@ TEST_F(SettingsText, UnknownLinesAreKept) {
     EXPECT_EQ(after.find('\r'), std::string::npos);
 }
 
+// Whether the player's file ends its lines in CR LF, LF or a bare CR (as old
+// editors and some transfer tools leave it), the game reads the player's
+// values, and a save edits the file in place: one set of sections, the
+// player's own lines kept. The same holds for the merge with a save that
+// had to be kept aside.
+TEST_F(SettingsText, AFileInAnyLineEndStyleIsReadAndSavedInPlace) {
+    const std::string lines[] = {"; my notes",   "[Basic]",   "LastStage=12", "GameTime=90",
+                                 "LastName=KEI", "Sound=off", "Interval=20",  "[Score0]",
+                                 "Score=1500",   "Name=KEI",  "StartStage=2", "LastStage=12",
+                                 "Mode=2",       "[Score1]",  "Score=700",    "Name=ANN"};
+    const auto count = [](const std::string& text, const std::string& what) {
+        int n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos;
+             at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    for (const char* eol : {"\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(eol)));
+        std::string file;
+        for (const std::string& line : lines)
+            file += line + eol;
+        ResetSettingsToDefaults();
+        ReadSettingsText(file);
+        EXPECT_EQ(LastStage, 12);
+        EXPECT_EQ(GameTime, 90);
+        EXPECT_EQ(LastName, "KEI");
+        EXPECT_EQ(Interval, 20);
+        EXPECT_EQ(ScoreRanks[0], (TScoreRank{1500, "KEI", 2, 12, 2}));
+        EXPECT_EQ(ScoreRanks[1], (TScoreRank{700, "ANN", 1, 1, 0}));
+
+        LastName = "NEW";
+        ScoreRanks[2] = {300, "NEW", 1, 3, 1};
+        const std::string saved = WriteSettingsText(file);
+        // The player's lines stand where they stood, with their own line ends.
+        EXPECT_EQ(saved.rfind(std::string("; my notes") + eol + "[Basic]" + eol + "LastStage=12" +
+                                  eol + "GameTime=90" + eol + "LastName=NEW" + eol + "Sound=off" +
+                                  eol + "Interval=20" + eol,
+                              0),
+                  0u)
+            << saved;
+        for (const char* section : {"[Head]", "[Basic]", "[Score0]", "[Score2]", "[Score4]"})
+            EXPECT_EQ(count(saved, section), 1) << section << " in " << saved;
+        const TSettingsRecord back = ParseSettingsText(saved);
+        EXPECT_EQ(back.LastName, "NEW");
+        EXPECT_EQ(back.Ranking, ScoreRanks);
+        EXPECT_EQ(WriteSettingsText(saved), saved);
+
+        // A save kept aside (written as the game writes a new file) merged in.
+        TSettingsRecord kept = ParseSettingsText(file);
+        kept.Ranking[2] = {900, "OUT", 1, 9, 0};
+        const std::string merged = MergeKeptFile(file, WriteSettingsText("", kept));
+        for (const char* section : {"[Basic]", "[Score0]", "[Score2]", "[Score4]"})
+            EXPECT_EQ(count(merged, section), 1) << section << " in " << merged;
+        EXPECT_EQ(merged.rfind(std::string("; my notes") + eol + "[Basic]" + eol, 0), 0u);
+        EXPECT_EQ(ParseSettingsText(merged).Ranking[0], (TScoreRank{1500, "KEI", 2, 12, 2}));
+        EXPECT_EQ(ParseSettingsText(merged).Ranking[1], (TScoreRank{900, "OUT", 1, 9, 0}));
+    }
+}
+
+// A NUL ends a value, as for the profile functions; a save writes no NUL back.
+TEST_F(SettingsText, ANulEndsAValueAndIsNotWrittenBack) {
+    static const char bytes[] = "[Basic]\r\nLastName=A\0BC\r\nInterval=1\0002\r\n"
+                                "[Score0]\r\nScore=12\0003\r\nName=\0XYZ\r\n";
+    const std::string file(bytes, sizeof bytes - 1);
+    ReadSettingsText(file);
+    EXPECT_EQ(LastName, "A");
+    EXPECT_EQ(Interval, 1);
+    EXPECT_EQ(ScoreRanks[0], (TScoreRank{12, "", 1, 1, 0}));
+    const std::string saved = WriteSettingsText(file);
+    EXPECT_EQ(saved.find('\0'), std::string::npos) << saved;
+    EXPECT_NE(saved.find("LastName=A\r\nInterval=1\r\n"), std::string::npos) << saved;
+}
+
 // The merge of a save against what another copy of the game saved: entries
 // are counted, not only compared, and a copy's entries are its own new ones
 // only beyond what it read.
