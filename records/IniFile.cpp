@@ -9,8 +9,9 @@ namespace mirelvon {
 
 namespace {
 
+// The DOS end-of-file mark (^Z) an old editor may leave is a blank too.
 bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\x1a';
 }
 
 std::string_view TrimBlanks(std::string_view s) {
@@ -115,7 +116,7 @@ TIniDocument::TLine TIniDocument::MakeLine(std::string_view text, TEol eol, bool
     // A byte-order mark left by an editor is no part of the first line's
     // structure (the bytes themselves are kept).
     if (first && s.substr(0, 3) == "\xEF\xBB\xBF") s.remove_prefix(3);
-    const std::size_t lead = s.find_first_not_of(" \t\r\v\f");
+    const std::size_t lead = s.find_first_not_of(" \t\r\v\f\x1a");
     if (lead == std::string_view::npos) return line;
     s.remove_prefix(lead);
     const auto setName = [&](std::string_view name) {
@@ -123,10 +124,12 @@ TIniDocument::TLine TIniDocument::MakeLine(std::string_view text, TEol eol, bool
         line.NameSize = static_cast<std::uint32_t>(name.size());
     };
     if (s.front() == '[') {
-        const std::size_t close = s.find(']');
+        // The last bracket on the line closes the name: "[Basic]]" names "Basic]".
+        const std::size_t close = s.rfind(']');
         if (close != std::string_view::npos) {
             line.Kind = TKind::Section;
-            setName(TrimBlanks(s.substr(1, close - 1)));
+            const std::string_view name = TrimBlanks(s.substr(1, close - 1));
+            setName(name.substr(0, name.find('\0')));
         }
         return line;
     }

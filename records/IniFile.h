@@ -1,8 +1,9 @@
 // The settings file's format, read and written the way the Windows profile
 // functions do it, as pure functions over bytes: no disk in here.
 //
-// Reading: CR, LF and CR LF each end a line; section and key names match
-// without regard to (ASCII) case; the first section of a name and the first
+// Reading: CR, LF and CR LF each end a line; a section's name runs to the
+// last "]" on its line; section and key names match without regard to
+// (ASCII) case; the first section of a name and the first
 // key of a name in it win; blanks around a value are dropped, a NUL ends it,
 // then one pair of enclosing double or single quotes goes. Writing edits in place: a key that is
 // there gets its line rewritten, a missing key goes after the last line of its section, a missing

@@ -47,6 +47,12 @@ TEST(IniFile, ReadsValuesByTheProfileRules) {
         {"key before any section", "Name=1\n[S]\n", "S", "Name", std::nullopt},
         {"a comment is no key", "[S]\n;Name=1\n", "S", "Name", std::nullopt},
         {"a header without bracket is no section", "[S\nName=1\n", "S", "Name", std::nullopt},
+        {"the last bracket closes the header", "[S]]\nName=1\n[S] x ]\nName=2\n[S] ; c\nName=3\n",
+         "S", "Name", "3"},
+        {"a DOS end-of-file mark is a blank",
+         "[S]\nName=\x1a"
+         "AB\x1a\n",
+         "S", "Name", "AB"},
         {"first key wins", "[S]\nName=1\nname=2\n", "S", "Name", "1"},
         {"first section wins", "[S]\nA=1\n[T]\n[s]\nName=2\n", "S", "Name", std::nullopt},
         {"byte-order mark before the first header", "\xEF\xBB\xBF[S]\nName=1\n", "S", "Name", "1"},
@@ -63,6 +69,7 @@ TEST(IniFile, ReadsValuesByTheProfileRules) {
         {"blanks before the NUL stay", Bytes("[S]\nName=AB \0 C \n"), "S", "Name", "AB "},
         {"quotes are matched before the NUL", Bytes("[S]\nName=\"AB\0\"\n"), "S", "Name", "\"AB"},
         {"a NUL ends a key's name", Bytes("[S]\nName\0junk=7\n"), "S", "Name", "7"},
+        {"a NUL ends a section's name", Bytes("[S\0junk]\nName=7\n"), "S", "Name", "7"},
         {"the line goes on after the NUL", Bytes("[S]\nA=\0\rName=7\n"), "S", "Name", "7"},
     };
     for (const TReadCase& c : cases) {
