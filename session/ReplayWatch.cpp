@@ -19,8 +19,9 @@ void TPaceClock::SetSpeed(std::int64_t speed) {
     speed_ = std::max<std::int64_t>(1, speed);
 }
 
-TReplayWatch::TReplayWatch(TSession& session, TPaceClock& clock, TReplay replay)
-    : session_(session), clock_(clock), replay_(std::move(replay)) {
+TReplayWatch::TReplayWatch(TSession& session, TPaceClock& clock, TReplay replay,
+                           std::int64_t titleHoldMs)
+    : session_(session), clock_(clock), replay_(std::move(replay)), titleHoldMs_(titleHoldMs) {
     lastKey_ = replay_.Events.size();
     if (replay_.Claim.Ending != TRunEnding::None)
         for (std::size_t i = replay_.Events.size(); i-- > 0;)
@@ -46,7 +47,7 @@ void TReplayWatch::Feed() {
         since_ = now;
     }
     if (!started_) {
-        if (now - since_ < WatchHoldMs) return;
+        if (now - since_ < titleHoldMs_) return;
         const TReplayHeader& h = replay_.Header;
         LastStage = h.LastStage;
         GameTime = h.GameTime;

@@ -37,7 +37,9 @@ constexpr std::int64_t WatchHoldMs = 1500;
 class TReplayWatch {
   public:
     // `session` has started, on `clock`, with the replay's seed as its first.
-    TReplayWatch(TSession& session, TPaceClock& clock, TReplay replay);
+    // Its title stays `titleHoldMs` before the run starts.
+    TReplayWatch(TSession& session, TPaceClock& clock, TReplay replay,
+                 std::int64_t titleHoldMs = WatchHoldMs);
     // Feeds the keys that are due; call before every Step.
     void Feed();
     // The run has reached its last outcome screen (or went astray and
@@ -52,6 +54,7 @@ class TReplayWatch {
     TReplay replay_;
     std::size_t next_ = 0;
     std::size_t lastKey_ = 0; // the key that left the run: never fed
+    std::int64_t titleHoldMs_;
     bool started_ = false;
     std::int64_t since_ = 0; // when the screen now shown came up (game ms)
     TGameState shown_ = gsNone;

@@ -4,7 +4,7 @@
 #include "core/NumberFormat.h"
 #include "platform/headless/Headless.h"
 #include "records/Variables.h"
-#include "records/WindowSettings.h"
+#include "session/KeptSettings.h"
 
 #include <algorithm>
 #include <array>
@@ -14,36 +14,6 @@
 namespace mirelvon::headless {
 
 namespace {
-
-// The settings a run is played under are globals: a check leaves them as
-// it found them.
-class TKeptSettings {
-  public:
-    TKeptSettings()
-        : exePath_(ExePath), lastStage_(LastStage), gameTime_(GameTime), lastName_(LastName),
-          interval_(Interval), ranks_(ScoreRanks), loaded_(LoadedScoreRanks),
-          window_(WindowSettings) {}
-    ~TKeptSettings() {
-        ExePath = exePath_;
-        LastStage = lastStage_;
-        GameTime = gameTime_;
-        LastName = lastName_;
-        Interval = interval_;
-        ScoreRanks = ranks_;
-        LoadedScoreRanks = loaded_;
-        WindowSettings = window_;
-    }
-    TKeptSettings(const TKeptSettings&) = delete;
-    TKeptSettings& operator=(const TKeptSettings&) = delete;
-
-  private:
-    std::string exePath_;
-    std::int32_t lastStage_, gameTime_;
-    std::string lastName_;
-    std::int32_t interval_;
-    std::array<TScoreRank, RankCount> ranks_, loaded_;
-    TWindowSettings window_;
-};
 
 class TRunEndSeen final : public IRunEvents {
   public:
@@ -112,7 +82,7 @@ TReplayVerdict VerifyReplay(std::span<const std::uint8_t> bytes) {
     const TReplay& replay = reading.Replay;
     const TReplayHeader& h = replay.Header;
 
-    TKeptSettings kept;
+    TKeptSettings kept; // a check leaves the settings as it found them
     TRunEndSeen seen;
     THeadlessGame game({h.Seed, nullptr, &seen});
     TSession& session = game.Session();
