@@ -227,7 +227,7 @@ void TSession::EndWatch() {
 
 void TSession::KeyUp(int virtualKey) {
     (void)virtualKey;
-    if (watch_) watch_->Hurry(false);
+    if (watch_) watch_->KeyUp();
 }
 
 bool TSession::KeyDown(int virtualKey, bool alt, bool repeat) {
@@ -240,7 +240,7 @@ bool TSession::KeyDown(int virtualKey, bool alt, bool repeat) {
             if (!(repeat && use.OnceWhileHeld)) WindowKey(use.Window);
             watch_->RepaintAll();
         } else if (!repeat) {
-            watch_->Hurry(true);
+            watch_->KeyDown(virtualKey);
         }
         return true;
     }

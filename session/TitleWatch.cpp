@@ -5,48 +5,36 @@
 
 namespace mirelvon {
 
+// The player has just seen the title: the run begins at once.
 TTitleWatch::TTitleWatch(const TSessionParts& game, const TReplay& replay)
-    : pace_(*game.Clock), window_(*game.FrontEnd), replay_(replay) {
-    TSessionParts parts;
-    parts.FrontEnd = &window_;
-    parts.Clock = &pace_;
-    parts.Glyphs = game.Glyphs;
-    parts.Store = &store_;
-    parts.Seeds = TRunSeeds(replay.Header.Seed);
-    session_ = std::make_unique<TSession>(parts);
-}
-
-bool TTitleWatch::Start() {
-    if (!session_->Start()) return false;
-    // The player has just seen the title: the run begins at once.
-    watch_ = std::make_unique<TReplayWatch>(*session_, pace_, replay_, 0);
-    return true;
+    : real_(*game.Clock), window_(*game.FrontEnd), watch_(window_, real_, *game.Glyphs, replay, 0) {
 }
 
 TTitleWatch::TTurn TTitleWatch::Step() {
     TTurn turn;
-    watch_->Feed();
-    if (!window_.Showing) {
+    const TSession::TStep step = watch_.Step();
+    if (!window_.Showing && watch_.Run().Driver().Started()) {
+        // Its first frame, the stage's, goes on the screen whole.
         window_.Showing = true;
-        session_->RepaintAll();
+        watch_.Session().RepaintAll();
+        turn.WaitMs = 0;
+        return turn;
     }
-    const TSession::TStep step = session_->Step();
     if (step.Quit) {
         turn.Done = true;
         return turn;
     }
     turn.Ticking = step.Ticking;
-    turn.WaitMs = watch_->RealWait(step.WaitMs);
-    if (!watch_->AtEnd() || session_->State() == gsPlaying) return turn;
-    const std::int64_t now = pace_.NowMs();
+    turn.WaitMs = step.WaitMs;
+    if (!watch_.AtEnd() || watch_.Session().State() == gsPlaying) return turn;
+    const std::int64_t now = real_.NowMs();
     if (endShown_ < 0) endShown_ = now;
     const std::int64_t left = WatchEndHoldMs - (now - endShown_);
     if (left <= 0) {
         turn.Done = true;
         return turn;
     }
-    const std::int64_t leftReal = (left + pace_.Speed() - 1) / pace_.Speed();
-    turn.WaitMs = turn.WaitMs < 0 ? leftReal : std::min(turn.WaitMs, leftReal);
+    turn.WaitMs = turn.WaitMs < 0 ? left : std::min(turn.WaitMs, left);
     return turn;
 }
 

@@ -8,8 +8,6 @@
 // nothing the game saves changes, whichever way watching ends.
 #pragma once
 
-#include "records/MemorySettingsStore.h"
-#include "session/KeptSettings.h"
 #include "session/ReplayFormat.h"
 #include "session/ReplayWatch.h"
 #include "session/Session.h"
@@ -31,24 +29,26 @@ class TTitleWatch {
     TTitleWatch& operator=(const TTitleWatch&) = delete;
 
     // False when the watching session could not start (said already).
-    bool Start();
+    bool Start() { return watch_.Start(); }
 
     struct TTurn {
         bool Done = false;       // the title is to come back
         std::int64_t WaitMs = 0; // as TSession::TStep
         bool Ticking = false;
     };
-    // The keys that are due, then one step of the watching session.
+    // What of the run is due, then one step of the watching session.
     TTurn Step();
-    // A key held runs the run faster until it is let go.
-    void Hurry(bool on) { pace_.SetSpeed(on ? FastForward : 1); }
-    void RepaintAll() { session_->RepaintAll(); }
-    const TFrame& Frame() const { return session_->Frame(); }
+    // A key held (not Esc, which the game's session takes) runs the run
+    // faster until it is let go.
+    void KeyDown(int virtualKey) { watch_.KeyDown(virtualKey); }
+    void KeyUp() { watch_.KeyUp(); }
+    void RepaintAll() { watch_.Session().RepaintAll(); }
+    const TFrame& Frame() const { return watch_.Run().Session().Frame(); }
     // The game's settings and ranking in the globals while `work` runs (a
     // save that cannot wait for watching to end); the run's afterwards.
     template <typename Work> auto WithGameSettings(Work work) {
         TKeptSettings watched;
-        kept_.PutBack();
+        watch_.PutBackSettings();
         return work();
     }
 
@@ -75,14 +75,10 @@ class TTitleWatch {
         IFrontEnd& game_;
     };
 
-    TKeptSettings kept_; // the first made and the last gone
-    TMemorySettingsStore store_;
-    TPaceClock pace_;
+    IClock& real_;
     TLentWindow window_;
-    TReplay replay_;
-    std::unique_ptr<TSession> session_;
-    std::unique_ptr<TReplayWatch> watch_;
-    std::int64_t endShown_ = -1; // when the last outcome screen came up (pace ms)
+    TReplayWatch watch_;
+    std::int64_t endShown_ = -1; // when the last outcome screen came up (real ms)
 };
 
 } // namespace mirelvon
