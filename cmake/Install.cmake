@@ -1,6 +1,7 @@
 # Installing the game like any other on the system: the program where the
 # system keeps games (/usr/games on Debian), its desktop entry, icons in the
-# hicolor theme, AppStream metainfo with screenshots, a manual page, the
+# hicolor theme, AppStream metainfo with screenshots, the type of replay
+# files (shared-mime-info), a manual page, the
 # licence, and the marker that tells the program it is an installed copy
 # (its settings then live in the player's own folder). Then the Debian
 # package CPack makes from the same rules, with the Debian copyright file
@@ -76,6 +77,10 @@ install(FILES ${MIRELVON_PACKAGING_DIR}/linux/${MIRELVON_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${mirelvon_gen}/${MIRELVON_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# Replay files are known to the desktop by their type, which the menu entry
+# opens: a double-click on one watches the run.
+install(FILES ${MIRELVON_PACKAGING_DIR}/linux/${MIRELVON_APP_ID}.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 install(FILES ${MIRELVON_PACKAGING_DIR}/icons/mirelvon.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME ${MIRELVON_APP_ID}.svg)

@@ -22,8 +22,9 @@ MIRELVON_CROSS_PACKAGES=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   # the Windows program's icon (icotool) and its resources read back
   # (wrestool); the installer (makensis)
   icoutils nsis
-  # the Debian package's checks: Debian's policy and the program's hardening
-  lintian devscripts)
+  # the Debian package's checks: Debian's policy and the program's hardening;
+  # a replay file opened as a file manager does (its type, xdg-open)
+  lintian devscripts shared-mime-info xdg-utils libfile-mimeinfo-perl)
 
 # The browser's build (./test --cross, ./play --web, scripts/package-web.sh):
 # emscripten for WebAssembly (its optimiser runs on node), GoogleTest's

@@ -16,6 +16,17 @@ bool ReadSeed(const std::string& text, std::uint64_t& seed) {
     const auto [at, error] = std::from_chars(text.data(), end, seed);
     return !text.empty() && error == std::errc() && at == end;
 }
+
+// A replay file named alone, as a file manager or a drop on the program
+// hands it over: only a name ending in ".mrv", so that any other stray
+// argument still starts the game as before.
+bool IsReplayName(const std::string& text) {
+    if (text.size() <= 4 || text[0] == '-') return false;
+    std::string end = text.substr(text.size() - 4);
+    for (char& c : end)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return end == ".mrv";
+}
 } // namespace
 
 TOptions ParseOptions(const std::vector<std::string>& args) {
@@ -39,6 +50,11 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
             } else {
                 options.Command = option == "--verify" ? TCommand::Verify : TCommand::Replay;
             }
+            return options;
+        }
+        if (IsReplayName(a)) {
+            options.Command = TCommand::Replay;
+            options.File = a;
             return options;
         }
         const bool joined = a.rfind("--seed=", 0) == 0;
@@ -65,7 +81,8 @@ std::string VersionText() {
 }
 
 std::string HelpText(const std::string& settingsPlace) {
-    return "Usage: mirelvon [--seed N | --verify FILE | --replay FILE | --help | --version]\n"
+    return "Usage: mirelvon [--seed N | --verify FILE | --replay FILE | FILE.mrv | --help |\n"
+           "                --version]\n"
            "\n"
            "Steer a dot that never stops through the stage to the green goal on\n"
            "the right edge without touching a red wall.\n"
@@ -76,7 +93,10 @@ std::string HelpText(const std::string& settingsPlace) {
            "                  and say whether its result holds (status 0 it does,\n"
            "                  1 it does not, 2 the file cannot be played)\n"
            "  --replay FILE   show the recorded run in FILE in the window; Esc\n"
-           "                  stops, any other key held goes faster\n"
+           "                  stops, any other key held goes faster; watching\n"
+           "                  writes nothing\n"
+           "  FILE.mrv        a replay file named alone is shown as with --replay\n"
+           "                  (a double-click on it does that)\n"
            "  --help, -h      show this help and leave\n"
            "  --version, -v   show the version and leave\n"
            "\n"
@@ -85,13 +105,17 @@ std::string HelpText(const std::string& settingsPlace) {
            "  Left, Right     the first stage (title); push the dot (stage)\n"
            "  Return          start; the next stage, a retry or the end of the run\n"
            "  Esc             leave the game (title); give up (after a failure)\n"
+           "  1 to 5          watch the run of that ranking entry (title; the\n"
+           "                  number row), when it is kept; Esc back to the title\n"
            "  F11, Alt+Return fullscreen on or off\n"
            "  +, -            a larger or smaller window (whole factors)\n"
            "A game controller works too: the D-pad or the left stick are the\n"
            "arrows, A and Start are Return, B and Back are Esc.\n"
            "\n"
            "Settings and the ranking: " +
-           settingsPlace + "\n";
+           settingsPlace +
+           "\n"
+           "Kept runs (the ranking's and the last 20): the replays folder beside it\n";
 }
 
 } // namespace mirelvon

@@ -1,7 +1,8 @@
 // The program's options: --version and --help print and leave without a
 // window; --verify FILE checks a recorded run without a window; --replay
-// FILE shows it in the window; --seed N names the first run's
-// layouts; anything else starts the game as before.
+// FILE shows it in the window (so does a FILE.mrv named alone, as a file
+// manager opens it); --seed N names the first run's layouts; anything else
+// starts the game as before.
 #pragma once
 
 #include <cstdint>

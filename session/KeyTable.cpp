@@ -19,6 +19,9 @@ constexpr TKeyUse Game{true, TWindowKey::NotTheWindows, false};
 constexpr TKeyUse Window(TWindowKey key) {
     return {false, key, true};
 }
+constexpr TKeyUse Watch(int entry) {
+    return {false, TWindowKey::NotTheWindows, true, entry};
+}
 
 // The first rule that fits decides: Alt+Return is the window's, a plain
 // Return the game's.
@@ -35,6 +38,11 @@ constexpr TKeyRule KeyTable[] = {
     {vkOemPlus, TAlt::Any, Window(TWindowKey::Larger)},
     {vkSubtract, TAlt::Any, Window(TWindowKey::Smaller)},
     {vkOemMinus, TAlt::Any, Window(TWindowKey::Smaller)},
+    {vkRankingEntry1, TAlt::Any, Watch(1)},
+    {vkRankingEntry1 + 1, TAlt::Any, Watch(2)},
+    {vkRankingEntry1 + 2, TAlt::Any, Watch(3)},
+    {vkRankingEntry1 + 3, TAlt::Any, Watch(4)},
+    {vkRankingEntry5, TAlt::Any, Watch(5)},
 };
 
 } // namespace

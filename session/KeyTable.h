@@ -12,15 +12,22 @@ namespace mirelvon {
 // or the keypad) and "-" (also on the keypad) step the scale.
 constexpr int vkF11 = 0x7A, vkAdd = 0x6B, vkSubtract = 0x6D, vkOemPlus = 0xBB, vkOemMinus = 0xBD;
 
+// The number row's 1 to 5 (not the keypad's): on the title, the run of that
+// ranking entry watched.
+constexpr int vkRankingEntry1 = 0x31, vkRankingEntry5 = 0x35;
+
 // A key of the window's own; these never reach the game.
 enum class TWindowKey { NotTheWindows, Fullscreen, Larger, Smaller };
 
 // What a key does: nothing, the game's (Return, Esc, the arrows, whose
-// auto-repeats count as presses), or the window's (once while held).
+// auto-repeats count as presses), the window's (once while held), or on the
+// title a ranking entry's run watched (once while held; never the game's,
+// so no screen of the game sees it).
 struct TKeyUse {
     bool Game = false;
     TWindowKey Window = TWindowKey::NotTheWindows;
     bool OnceWhileHeld = false;
+    int RankingEntry = 0; // 1 to 5: that entry's run watched, on the title alone
     bool Taken() const { return Game || Window != TWindowKey::NotTheWindows; }
 };
 

@@ -12,7 +12,7 @@ TKeptSettings::TKeptSettings()
     : exePath_(ExePath), lastStage_(LastStage), gameTime_(GameTime), lastName_(LastName),
       interval_(Interval), ranks_(ScoreRanks), loaded_(LoadedScoreRanks), window_(WindowSettings) {}
 
-TKeptSettings::~TKeptSettings() {
+void TKeptSettings::PutBack() {
     ExePath = exePath_;
     LastStage = lastStage_;
     GameTime = gameTime_;

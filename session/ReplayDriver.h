@@ -30,9 +30,12 @@ namespace mirelvon {
 class TKeptSettings {
   public:
     TKeptSettings();
-    ~TKeptSettings();
+    ~TKeptSettings() { PutBack(); }
     TKeptSettings(const TKeptSettings&) = delete;
     TKeptSettings& operator=(const TKeptSettings&) = delete;
+    // Puts them back now (a save of the player's that cannot wait for the
+    // run to end); they are put back again when it goes.
+    void PutBack();
 
   private:
     std::string exePath_;
@@ -122,6 +125,9 @@ class TReplaySession {
     TSteppedClock& Clock() { return clock_; }
     TReplayDriver& Driver() { return driver_; }
     const TReplayDriver& Driver() const { return driver_; }
+    // The player's settings and ranking in the globals again (see
+    // TKeptSettings::PutBack).
+    void PutBackSettings() { kept_.PutBack(); }
     // Where its settings went: nowhere but here.
     const TMemorySettingsStore& Store() const { return store_; }
 

@@ -5,6 +5,22 @@
 
 namespace mirelvon {
 
+namespace {
+bool RunOf(const TShelvedRun& r, const TScoreRank& entry) {
+    return r.Claim.Ending != TRunEnding::None && r.Claim.Score == entry.Score &&
+           r.Name == entry.Name && r.Claim.StartStage == entry.StartStage &&
+           r.Claim.LastStage == entry.LastStage && r.Claim.Mode == entry.Mode;
+}
+} // namespace
+
+std::size_t RunOfEntry(const std::vector<TShelvedRun>& runs, const TScoreRank& entry) {
+    std::size_t found = runs.size();
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        if (RunOf(runs[i], entry) && (found == runs.size() || runs[i].Number > runs[found].Number))
+            found = i;
+    return found;
+}
+
 std::vector<std::string> RunsToDrop(const std::vector<TShelvedRun>& runs,
                                     const std::array<TScoreRank, RankCount>& ranking,
                                     std::size_t keepLast) {
@@ -19,10 +35,7 @@ std::vector<std::string> RunsToDrop(const std::vector<TShelvedRun>& runs,
         keep[i] = true;
     for (const TScoreRank& entry : ranking)
         for (std::size_t i = 0; i < order.size(); ++i) {
-            const TShelvedRun& r = *order[i];
-            if (r.Claim.Ending != TRunEnding::None && r.Claim.Score == entry.Score &&
-                r.Name == entry.Name && r.Claim.StartStage == entry.StartStage &&
-                r.Claim.LastStage == entry.LastStage && r.Claim.Mode == entry.Mode) {
+            if (RunOf(*order[i], entry)) {
                 keep[i] = true; // the newest among equals
                 break;
             }

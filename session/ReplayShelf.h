@@ -24,6 +24,21 @@ struct TShelvedRun {
     std::string Name;
 };
 
+// The run a ranking entry finds among `runs`: the newest of those of its
+// score, name, start and last stage and mode; runs.size() when none.
+std::size_t RunOfEntry(const std::vector<TShelvedRun>& runs, const TScoreRank& entry);
+
+// The runs kept where a front end keeps them (a folder, the browser's
+// storage), as the session asks for one to watch.
+class IKeptRuns {
+  public:
+    virtual ~IKeptRuns() = default;
+    // Every run kept now that this copy reads.
+    virtual std::vector<TShelvedRun> KeptRuns() = 0;
+    // The replay of one of them (its File); false when it cannot be read.
+    virtual bool ReadKeptRun(const std::string& file, std::vector<std::uint8_t>& bytes) = 0;
+};
+
 // The files to remove, of runs no ranking entry finds and older than the last
 // `keepLast`.
 std::vector<std::string> RunsToDrop(const std::vector<TShelvedRun>& runs,

@@ -21,8 +21,8 @@ void TPaceClock::SetSpeed(std::int64_t speed) {
 }
 
 TReplayWatch::TReplayWatch(IFrontEnd& frontEnd, IClock& real, const IGlyphSource& glyphs,
-                           TReplay replay)
-    : pace_(real), run_(frontEnd, glyphs, std::move(replay)) {
+                           TReplay replay, std::int64_t titleHoldMs)
+    : pace_(real), run_(frontEnd, glyphs, std::move(replay)), titleHoldMs_(titleHoldMs) {
     const TReplay& r = run_.Driver().Replay();
     lastKey_ = r.Events.size();
     if (r.Claim.Ending != TRunEnding::None)
@@ -70,7 +70,7 @@ void TReplayWatch::Feed() {
     driver.Follow(gameNow_);
     Shown(now);
     if (!driver.Started()) {
-        if (now - since_ >= WatchHoldMs) {
+        if (now - since_ >= titleHoldMs_) {
             driver.StartRun();
             Shown(now);
         }

@@ -39,8 +39,10 @@ constexpr std::int64_t WatchHoldMs = 1500;
 
 class TReplayWatch {
   public:
-    // The front end's window, its real clock and its glyphs.
-    TReplayWatch(IFrontEnd& frontEnd, IClock& real, const IGlyphSource& glyphs, TReplay replay);
+    // The front end's window, its real clock and its glyphs. The title
+    // stays `titleHoldMs` before the run starts.
+    TReplayWatch(IFrontEnd& frontEnd, IClock& real, const IGlyphSource& glyphs, TReplay replay,
+                 std::int64_t titleHoldMs = WatchHoldMs);
 
     // The watching session's start-up, ending on the title; false when it
     // cannot run (said through the front end).
@@ -62,6 +64,9 @@ class TReplayWatch {
     // The window hidden; the watching session's save goes to memory.
     void Finish() { run_.Session().Finish(); }
 
+    // The player's settings in the globals again, as TReplaySession does.
+    void PutBackSettings() { run_.PutBackSettings(); }
+
     TSession& Session() { return run_.Session(); }
     const TReplaySession& Run() const { return run_; }
 
@@ -73,6 +78,7 @@ class TReplayWatch {
     TPaceClock pace_;
     TReplaySession run_;
     std::size_t lastKey_ = 0; // the key that left the run: never fed
+    std::int64_t titleHoldMs_;
     std::int64_t offset_ = 0; // the run's clock less the pace of watching
     std::int64_t gameNow_ = 0;
     std::int64_t since_ = 0; // when the screen now shown came up (watching's ms)

@@ -4,6 +4,7 @@
 #include "records/Settings.h"
 #include "records/Variables.h"
 #include "records/WindowSettings.h"
+#include "session/TitleWatch.h"
 
 #include <exception>
 
@@ -90,6 +91,22 @@ void TSession::Paint() {
 TSession::TStep TSession::Step() {
     TStep step;
     const std::int64_t now = parts_.Clock->NowMs();
+    if (watch_ && !closing_) {
+        // A controller's Esc (B or Back) brings the title back too.
+        for (const int key : pads_.Poll(now))
+            if (key == vkEscape) EndWatch();
+    }
+    if (watch_ && !closing_) {
+        TTitleWatch::TTurn turn;
+        turn.Done = true;
+        Guarded([&] { turn = watch_->Step(); });
+        if (!turn.Done) {
+            step.WaitMs = pads_.Wait(turn.WaitMs, parts_.Clock->NowMs());
+            step.Ticking = turn.Ticking;
+            return step;
+        }
+        EndWatch();
+    }
     for (const int key : pads_.Poll(now)) {
         if (closing_) break;
         Key(key);
@@ -171,8 +188,67 @@ void TSession::Settled(const TRunEnd& run) {
     events->RunRecorded(run, recorder_.Bytes());
 }
 
+bool TSession::WatchEntry(int entry) {
+    if (!OnTitle() || closing_ || !parts_.KeptRuns || entry < 1 ||
+        entry > static_cast<int>(RankCount))
+        return false;
+    const TScoreRank& rank = ScoreRanks[static_cast<std::size_t>(entry - 1)];
+    // An entry without a name is one of the table's first blanks: a ranked
+    // run always leaves its name.
+    if (rank.Name.empty()) return false;
+    bool started = false;
+    Guarded([&] {
+        const std::vector<TShelvedRun> runs = parts_.KeptRuns->KeptRuns();
+        const std::size_t found = RunOfEntry(runs, rank);
+        std::vector<std::uint8_t> bytes;
+        if (found == runs.size() || !parts_.KeptRuns->ReadKeptRun(runs[found].File, bytes)) return;
+        const TReplayReading reading = ReadReplay(bytes);
+        if (!reading.Ok) return;
+        watch_ = std::make_unique<TTitleWatch>(parts_, reading.Replay);
+        started = watch_->Start();
+        if (!started) watch_.reset();
+    });
+    return started;
+}
+
+void TSession::RepaintAll() {
+    exposeAll_ = true;
+    if (watch_) watch_->RepaintAll();
+}
+
+const TFrame& TSession::Frame() const {
+    return watch_ ? watch_->Frame() : painter_->Frame();
+}
+
+void TSession::EndWatch() {
+    watch_.reset(); // the game's settings and ranking are back
+    exposeAll_ = true;
+}
+
+void TSession::KeyUp(int virtualKey) {
+    (void)virtualKey;
+    if (watch_) watch_->KeyUp();
+}
+
 bool TSession::KeyDown(int virtualKey, bool alt, bool repeat) {
     const TKeyUse use = KeyUseFor(virtualKey, alt);
+    if (watch_) {
+        if (closing_) return use.Taken();
+        if (virtualKey == vkEscape) {
+            EndWatch();
+        } else if (use.Window != TWindowKey::NotTheWindows) {
+            if (!(repeat && use.OnceWhileHeld)) WindowKey(use.Window);
+            watch_->RepaintAll();
+        } else if (!repeat) {
+            watch_->KeyDown(virtualKey);
+        }
+        return true;
+    }
+    if (use.RankingEntry > 0) {
+        if (!OnTitle()) return false;
+        if (!repeat) WatchEntry(use.RankingEntry);
+        return true;
+    }
     if (use.Game)
         Key(virtualKey);
     else if (use.Window != TWindowKey::NotTheWindows && !(repeat && use.OnceWhileHeld))
@@ -208,7 +284,19 @@ void TSession::WindowKey(TWindowKey key) {
     });
 }
 
+// While a run is watched the globals hold its settings: a save takes the
+// game's for the while.
 bool TSession::SaveOnce() {
+    if (watch_) return watch_->WithGameSettings([&] { return SaveOnceHere(); });
+    return SaveOnceHere();
+}
+
+bool TSession::SaveNow() {
+    if (watch_) return watch_->WithGameSettings([&] { return SaveNowHere(); });
+    return SaveNowHere();
+}
+
+bool TSession::SaveOnceHere() {
     if (!started_) return true; // nothing was read, so nothing is written
     if (saved_) return !saveFailed_;
     saved_ = true;
@@ -220,7 +308,7 @@ bool TSession::SaveOnce() {
     return !saveFailed_;
 }
 
-bool TSession::SaveNow() {
+bool TSession::SaveNowHere() {
     if (!started_) return true; // nothing was read, so nothing is written
     WindowSettings = policy_.Settings();
     return Guarded([&] { SaveSettings(*parts_.Store); });
@@ -228,6 +316,7 @@ bool TSession::SaveNow() {
 
 int TSession::Finish() {
     closing_ = true;
+    watch_.reset();
     Guarded([&] { parts_.FrontEnd->HideWindow(); });
     return SaveOnce() ? 0 : 1;
 }

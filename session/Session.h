@@ -20,6 +20,7 @@
 #include "records/SettingsStore.h"
 #include "session/KeyTable.h"
 #include "session/PadPoller.h"
+#include "session/ReplayShelf.h"
 #include "session/RunEvents.h"
 #include "session/RunRecorder.h"
 #include "session/WindowPolicy.h"
@@ -67,6 +68,7 @@ struct TSessionParts {
     ISettingsStore* Store = nullptr;
     IPadSource* Pads = nullptr;      // may be null: no controllers
     IRunEvents* RunEvents = nullptr; // may be null: nobody listens
+    IKeptRuns* KeptRuns = nullptr;   // may be null: no run kept to watch
     // The program's run seeds: TRunSeeds(the seed it was started with: the
     // player's --seed, or the system's fastest clock, so every start
     // differs). A page that starts its session again hands on the last
@@ -74,6 +76,8 @@ struct TSessionParts {
     TRunSeeds Seeds{0};
     std::string ExeDir; // the program's folder; empty where there is none
 };
+
+class TTitleWatch;
 
 class TSession {
   public:
@@ -98,7 +102,12 @@ class TSession {
     // table (session/KeyTable.h): the window's own keys switch or step once
     // while held and never reach the game; the game's go to Key. Returns
     // whether the key was either's (a page then keeps it from the browser).
+    // On the title, 1 to 5 watch the run of that ranking entry (when it is
+    // kept); while it plays, Esc brings the title back, the window's keys
+    // stay the window's, and any other key runs it faster until let go.
     bool KeyDown(int virtualKey, bool alt, bool repeat);
+    // A key let go.
+    void KeyUp(int virtualKey);
     // A key of the game (13, 27, 37 to 40); any other code is ignored.
     void Key(int virtualKey);
     // The idle call alone, with what the recorder notes of it: a stage's
@@ -108,7 +117,7 @@ class TSession {
     void WindowKey(TWindowKey key);
     // The window must be drawn whole at the next step (exposed, restored,
     // its drawing surface lost).
-    void RepaintAll() { exposeAll_ = true; }
+    void RepaintAll();
     // The close box, a signal, the end of the desktop session: the loop ends
     // at the next step.
     void RequestClose() { closing_ = true; }
@@ -130,7 +139,12 @@ class TSession {
 
     // The game's state (the title, a stage, ...), for the page's tests.
     TGameState State() const { return form_->GameState; }
-    bool OnTitle() const { return form_->GameState == gsTitle; }
+    bool OnTitle() const { return form_->GameState == gsTitle && !watch_; }
+    // A ranking entry's run is being watched from the title.
+    bool Watching() const { return watch_ != nullptr; }
+    // Watches the run of ranking entry `entry` (1 to 5) from the title;
+    // false, and nothing changes, when no run of it is kept.
+    bool WatchEntry(int entry);
     // The seed of the run that plays or played last (0 before the first).
     std::uint64_t RunSeed() const { return runSeed_; }
     const TRunSeeds& Seeds() const { return seeds_; }
@@ -138,12 +152,16 @@ class TSession {
     const TRunRecorder& Recorder() const { return recorder_; }
 
     TForm_Game& Form() { return *form_; }
-    const TFrame& Frame() const { return painter_->Frame(); }
+    // The picture the window shows: the watched run's while one plays.
+    const TFrame& Frame() const;
     const TWindowPolicy& Window() const { return policy_; }
     // Where the picture goes in a client area of this size.
     TBox Placement(TSize clientArea) const;
 
   private:
+    void EndWatch();
+    bool SaveNowHere();
+    bool SaveOnceHere();
     void Paint();
     TSize Picture() const;
     TRunStart RunNow() const;
@@ -160,6 +178,7 @@ class TSession {
     std::uint64_t runSeed_ = 0;
     TRunEnd ended_; // the run waiting for its name
     TRunRecorder recorder_;
+    std::unique_ptr<TTitleWatch> watch_;
     TSize sized_{};
     bool started_ = false;
     bool exposeAll_ = true;

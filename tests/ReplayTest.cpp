@@ -13,6 +13,7 @@
 #include "session/ReplayFormat.h"
 #include "session/ReplayShelf.h"
 #include "session/ReplayWatch.h"
+#include "session/TitleWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -398,6 +399,140 @@ TEST(ReplayWatch, AClockTimedRunPlaysAsRecordedAndThePlayersSettingsComeBack) {
     }
     EXPECT_EQ(LastStage, 7);
     EXPECT_EQ(Interval, 33);
+    ResetSettingsToDefaults();
+}
+
+// The runs kept in memory, as the desktop's folder keeps them.
+class TMemoryShelf final : public IRunEvents, public IKeptRuns {
+  public:
+    void RunBegins(const TRunStart&) override {}
+    void RunEnds(const TRunEnd&) override {}
+    void RunSettled(const TRunEnd&) override {}
+    void RunRecorded(const TRunEnd&, const Bytes& replay) override { Runs.push_back(replay); }
+    std::vector<TShelvedRun> KeptRuns() override {
+        std::vector<TShelvedRun> runs;
+        for (std::size_t i = 0; i < Runs.size(); ++i) {
+            const TReplay r = ReadReplay(Runs[i]).Replay;
+            runs.push_back({std::to_string(i), i + 1, r.Claim, r.Name});
+        }
+        return runs;
+    }
+    bool ReadKeptRun(const std::string& file, Bytes& bytes) override {
+        bytes = Runs.at(std::stoul(file));
+        ++Reads;
+        return true;
+    }
+    std::vector<Bytes> Runs;
+    int Reads = 0;
+};
+
+std::int64_t RedPixels(const TFrame& f) {
+    return std::count(f.Pixels.begin(), f.Pixels.end(), clRed);
+}
+
+// A ranked run watched from the title: 1 plays it in the game's window and
+// the title comes back as it was, Esc at once or by itself at the run's end,
+// with the game's settings and ranking as they were; a save meanwhile (or
+// the window closed) writes the game's, not the watched run's. The number
+// keys do nothing elsewhere, and an entry whose run is not kept does nothing.
+TEST(TitleWatch, ARankedRunIsWatchedAndTheTitleComesBackAsItWas) {
+    ResetSettingsToDefaults();
+    TMemoryShelf shelf;
+    THeadlessGame game({StraightSeed, nullptr, &shelf, &shelf});
+    TSession& session = game.Session();
+    TForm_Game& form = session.Form();
+    game.FrontEnd.KeepPicture = true;
+    // Settings the watching session's own start would replace with defaults.
+    game.Store.Text = "[Basic]\r\nLastStage=1\r\nGameTime=45\r\nInterval=40\r\n"
+                      "[Window]\r\nScale=2\r\n";
+    ASSERT_TRUE(game.Start());
+
+    game.Press(vkReturn);
+    game.AdvanceWhile(gsPlaying, 100); // through the start messages
+    for (int i = 0; i < StraightRights; ++i)
+        game.Press(vkRight);
+    // A number key in a stage is no key of the game's.
+    const TPoint speed = form.Speed;
+    EXPECT_FALSE(session.KeyDown(vkRankingEntry1, false, false));
+    EXPECT_EQ(form.Speed.X, speed.X);
+    ToOutcome(game);
+    ASSERT_EQ(session.State(), gsAllCleared);
+    EXPECT_FALSE(session.KeyDown(vkRankingEntry1 + 1, false, false));
+    EXPECT_EQ(session.State(), gsAllCleared);
+    game.Press(vkReturn);
+    ASSERT_EQ(session.State(), gsNameEntry);
+    game.Press(vkDown);
+    game.Press(vkReturn);
+    ASSERT_EQ(session.State(), gsTitle);
+    ASSERT_EQ(shelf.Runs.size(), 1u);
+    ASSERT_FALSE(ScoreRanks[0].Name.empty());
+    // A named entry whose run is not kept (another copy's, say).
+    ScoreRanks[1] = {50, "ZED", 1, 1, mdNormal};
+    game.Advance();
+
+    ASSERT_TRUE(session.SaveNow());
+    const std::string saved = game.Store.Text;
+    const TFrame title = game.FrontEnd.Shown;
+    const auto ranking = ScoreRanks;
+    const std::string lastName = LastName;
+    const auto backOnTheTitle = [&](const char* how) {
+        SCOPED_TRACE(how);
+        EXPECT_FALSE(session.Watching());
+        game.Advance();
+        EXPECT_EQ(session.State(), gsTitle);
+        EXPECT_TRUE(game.FrontEnd.Shown.Pixels == title.Pixels);
+        EXPECT_EQ(ScoreRanks, ranking);
+        EXPECT_EQ(LastName, lastName);
+        EXPECT_EQ(LastStage, 1);
+        EXPECT_EQ(GameTime, 45);
+        EXPECT_EQ(Interval, 40);
+        ASSERT_TRUE(session.SaveNow());
+        EXPECT_EQ(game.Store.Text, saved);
+    };
+
+    for (const int entry : {2, 3}) {
+        EXPECT_TRUE(session.KeyDown(vkRankingEntry1 + entry - 1, false, false));
+        EXPECT_FALSE(session.Watching()) << entry;
+    }
+    EXPECT_EQ(shelf.Reads, 0);
+    backOnTheTitle("no run kept");
+
+    // Watched to its end, a save in the middle.
+    EXPECT_TRUE(session.KeyDown(vkRankingEntry1, false, false));
+    ASSERT_TRUE(session.Watching());
+    bool sawTheStage = false;
+    bool savedMeanwhile = false;
+    for (int i = 0; i < 10'000 && session.Watching(); ++i) {
+        game.Advance();
+        sawTheStage = sawTheStage || RedPixels(game.FrontEnd.Shown) > 1000;
+        if (sawTheStage && !savedMeanwhile) {
+            savedMeanwhile = true;
+            ASSERT_TRUE(session.SaveNow());
+            EXPECT_EQ(game.Store.Text, saved);
+        }
+    }
+    EXPECT_TRUE(sawTheStage);
+    backOnTheTitle("the run's end");
+
+    // Esc as soon as the stage shows; a key held meanwhile goes faster.
+    EXPECT_TRUE(session.KeyDown(vkRankingEntry1, false, false));
+    ASSERT_TRUE(session.Watching());
+    EXPECT_TRUE(session.KeyDown('A', false, false));
+    for (int i = 0; i < 1'000 && RedPixels(game.FrontEnd.Shown) < 1000; ++i)
+        game.Advance();
+    session.KeyUp('A');
+    EXPECT_GT(RedPixels(game.FrontEnd.Shown), 1000);
+    EXPECT_TRUE(session.KeyDown(vkEscape, false, false));
+    backOnTheTitle("Esc");
+
+    // The window closed while watching: the way out saves the game's.
+    EXPECT_TRUE(session.KeyDown(vkRankingEntry1, false, false));
+    game.Advance();
+    ASSERT_TRUE(session.Watching());
+    session.RequestClose();
+    EXPECT_FALSE(game.Advance());
+    EXPECT_EQ(session.Finish(), 0);
+    EXPECT_EQ(game.Store.Text, saved);
     ResetSettingsToDefaults();
 }
 

@@ -246,7 +246,18 @@ TEST(KeyTable, WhatEachCodeDoes) {
         // The window's keys act once while held; the game's count every repeat.
         EXPECT_EQ(use.OnceWhileHeld, c.Window != W::NotTheWindows);
         EXPECT_EQ(use.Taken(), c.Game || c.Window != W::NotTheWindows);
+        EXPECT_EQ(use.RankingEntry, 0);
     }
+    // The number row's 1 to 5 name the ranking's entries, and are no key of
+    // the game's; 0, 6 and the keypad's 1 (0x61) are nothing.
+    for (int key = 0x30; key <= 0x36; ++key)
+        for (const bool alt : {false, true}) {
+            const TKeyUse use = KeyUseFor(key, alt);
+            EXPECT_EQ(use.RankingEntry, key >= 0x31 && key <= 0x35 ? key - 0x30 : 0) << key;
+            EXPECT_FALSE(use.Game);
+            EXPECT_EQ(use.Window, W::NotTheWindows);
+        }
+    EXPECT_EQ(KeyUseFor(0x61, false).RankingEntry, 0);
 }
 
 TEST_F(Session, AHeldWindowKeyActsOnceAndAHeldGameKeyRepeats) {
@@ -469,11 +480,20 @@ TEST(CommandLine, OptionsAndTheirTexts) {
     const TOptions watch = ParseOptions(Args{"--replay", "run.mrv", "--verify", "x"});
     EXPECT_EQ(watch.Command, TCommand::Replay);
     EXPECT_EQ(watch.File, "run.mrv");
+    // A replay file named alone, as a file manager opens it.
+    for (const std::string name : {"/home/ann/My runs/best.mrv", "C:\\runs\\BEST.MRV"}) {
+        const TOptions alone = ParseOptions(Args{"--seed", "3", name});
+        EXPECT_EQ(alone.Command, TCommand::Replay);
+        EXPECT_EQ(alone.File, name);
+    }
+    for (const std::string other : {"run.mrv.txt", ".mrv", "-x.mrv"})
+        EXPECT_EQ(ParseCommandLine(Args{other}), TCommand::Play) << other;
     EXPECT_EQ(VersionText(), std::string("Mirelvon ") + MIRELVON_PROJECT_VERSION + "\n");
     const std::string help = HelpText("/home/ann/.config/mirelvon/Mirelvon.ini");
     EXPECT_NE(help.find("--version"), std::string::npos);
     EXPECT_NE(help.find("F11"), std::string::npos);
     EXPECT_NE(help.find("--seed N"), std::string::npos);
+    EXPECT_NE(help.find("FILE.mrv"), std::string::npos);
     EXPECT_NE(help.find("/home/ann/.config/mirelvon/Mirelvon.ini"), std::string::npos);
 }
 

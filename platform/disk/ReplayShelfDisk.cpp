@@ -22,17 +22,11 @@ void TDiskReplayShelf::RunRecorded(const TRunEnd&, const std::vector<std::uint8_
               std::string(folder.begin(), folder.end()) + ": " + why + ".");
 }
 
-std::string TDiskReplayShelf::Keep(const std::vector<std::uint8_t>& replay) {
-    const TReplayReading reading = ReadReplay(replay);
-    if (!reading.Ok) return "the replay is damaged (" + reading.Error + ")";
-    std::error_code ec;
-    fs::create_directories(folder_, ec);
-    if (ec) return "its folder could not be made (" + ec.message() + ")";
-
-    // The runs kept so far: only replays this copy reads are counted or
-    // trimmed; anything else in the folder is left alone.
+std::vector<TShelvedRun> TDiskReplayShelf::List(std::error_code& ec, std::uint64_t& last) {
+    // Only replays this copy reads are counted, trimmed or watched; anything
+    // else in the folder is left alone.
     std::vector<TShelvedRun> runs;
-    std::uint64_t last = 0;
+    last = 0;
     for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         const std::uint64_t number = ShelfNumber(name);
@@ -44,6 +38,29 @@ std::string TDiskReplayShelf::Keep(const std::vector<std::uint8_t>& replay) {
         const TReplayReading r = ReadReplay(bytes);
         if (r.Ok) runs.push_back({name, number, r.Replay.Claim, r.Replay.Name});
     }
+    return runs;
+}
+
+std::vector<TShelvedRun> TDiskReplayShelf::KeptRuns() {
+    std::error_code ec;
+    std::uint64_t last = 0;
+    return List(ec, last);
+}
+
+bool TDiskReplayShelf::ReadKeptRun(const std::string& file, std::vector<std::uint8_t>& bytes) {
+    std::string error;
+    return ReadReplayFile(folder_ / file, bytes, error);
+}
+
+std::string TDiskReplayShelf::Keep(const std::vector<std::uint8_t>& replay) {
+    const TReplayReading reading = ReadReplay(replay);
+    if (!reading.Ok) return "the replay is damaged (" + reading.Error + ")";
+    std::error_code ec;
+    fs::create_directories(folder_, ec);
+    if (ec) return "its folder could not be made (" + ec.message() + ")";
+
+    std::uint64_t last = 0;
+    std::vector<TShelvedRun> runs = List(ec, last);
     if (ec) return "its folder could not be read (" + ec.message() + ")";
 
     const std::string name = ShelfFileName(last + 1, reading.Replay.Claim);

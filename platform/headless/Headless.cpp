@@ -44,9 +44,25 @@ void THeadlessFrontEnd::ShowWindow() {
     Log.push_back("show");
 }
 
-void THeadlessFrontEnd::Present(const TFrame& frame, const std::vector<TRect>&, bool all) {
+void THeadlessFrontEnd::Present(const TFrame& frame, const std::vector<TRect>& changed, bool all) {
     ++Presents;
     if (all) Log.push_back("present all " + std::to_string(frame.Width));
+    if (!KeepPicture) return;
+    if (all || Shown.Width != frame.Width || Shown.Height != frame.Height) {
+        Shown = frame;
+        return;
+    }
+    for (const TRect& r : changed)
+        for (std::int32_t y = r.Top; y < r.Bottom; ++y) {
+            const std::size_t row =
+                static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.Width);
+            std::copy(frame.Pixels.begin() +
+                          static_cast<std::ptrdiff_t>(row + static_cast<std::size_t>(r.Left)),
+                      frame.Pixels.begin() +
+                          static_cast<std::ptrdiff_t>(row + static_cast<std::size_t>(r.Right)),
+                      Shown.Pixels.begin() +
+                          static_cast<std::ptrdiff_t>(row + static_cast<std::size_t>(r.Left)));
+        }
 }
 
 void THeadlessFrontEnd::HideWindow() {
@@ -61,6 +77,7 @@ THeadlessGame::THeadlessGame(const THeadlessOptions& options) {
     parts.Store = &Store;
     parts.Pads = options.Pads;
     parts.RunEvents = options.RunEvents;
+    parts.KeptRuns = options.KeptRuns;
     parts.Seeds = TRunSeeds(options.Seed);
     session_ = std::make_unique<TSession>(parts);
 }

@@ -34,6 +34,10 @@ class THeadlessFrontEnd final : public IFrontEnd {
     std::string OpenFails;               // when set, the window cannot be made, with this message
     bool FullscreenWorks = true;
     int Presents = 0; // frames put on the screen, whole or in part
+    // With KeepPicture, what the window would show: each present copied in,
+    // whole or the rectangles that changed.
+    bool KeepPicture = false;
+    TFrame Shown;
 
     void ShowError(const std::string& message) override;
     void OpenWindow(const std::string& caption, TSize client) override;
@@ -49,6 +53,7 @@ struct THeadlessOptions {
     std::uint64_t Seed = 0;          // the first run's seed
     IPadSource* Pads = nullptr;      // may be null: no controllers
     IRunEvents* RunEvents = nullptr; // may be null
+    IKeptRuns* KeptRuns = nullptr;   // may be null
 };
 
 // A whole game on the headless front end. Set up the store and the front

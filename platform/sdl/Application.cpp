@@ -77,6 +77,9 @@ void HandleEvent(const SDL_Event& event, TSession& session) {
                         event.key.repeat != 0);
         break;
     }
+    case SDL_KEYUP:
+        session.KeyUp(VirtualKey(event.key.keysym));
+        break;
     default:
         break;
     }
@@ -204,6 +207,7 @@ int RunApplication(int argc, char** argv) {
     parts.Store = &store;
     parts.Pads = pads.get();
     parts.RunEvents = &replays;
+    parts.KeptRuns = &replays; // the ranking's runs watched from the title
     // The player's seed, or the performance counter, which moves on in
     // nanoseconds from boot, so every start draws different layouts.
     parts.Seeds = TRunSeeds(options.HasSeed ? options.Seed : SDL_GetPerformanceCounter());

@@ -7,9 +7,14 @@
 namespace mirelvon::platform {
 
 // The key's virtual-key code: the game's keys, and the window's own keys
-// under Windows' codes (session/KeyTable.h); 0 for any other. The
+// under Windows' codes (session/KeyTable.h), and the number row's 1 to 5;
+// 0 for any other. The
 // keypad's arrows count as arrows while Num Lock is off.
 int VirtualKey(const SDL_Keysym& key) {
+    // The number row by its place on the keyboard, whatever the layout
+    // prints on it (as Windows' codes 0x31 to 0x35 do); never the keypad.
+    if (key.scancode >= SDL_SCANCODE_1 && key.scancode <= SDL_SCANCODE_5)
+        return vkRankingEntry1 + (key.scancode - SDL_SCANCODE_1);
     const bool numLock = (key.mod & KMOD_NUM) != 0;
     switch (key.sym) {
     case SDLK_RETURN:

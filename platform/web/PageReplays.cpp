@@ -190,6 +190,23 @@ bool TPageReplays::Keep(const std::vector<std::uint8_t>& replay) {
     }
 }
 
+std::vector<TShelvedRun> TPageReplays::KeptRuns() {
+    const std::vector<TKeptRun> runs = ReadRuns();
+    std::vector<TShelvedRun> shelved = Shelved(runs);
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        shelved[i].File = std::to_string(runs[i].Number);
+    return shelved;
+}
+
+bool TPageReplays::ReadKeptRun(const std::string& file, std::vector<std::uint8_t>& bytes) {
+    for (TKeptRun& r : ReadRuns())
+        if (std::to_string(r.Number) == file) {
+            bytes = std::move(r.Bytes);
+            return true;
+        }
+    return false;
+}
+
 bool TPageReplays::DropOne() {
     char* text = js_replays_read();
     if (text == nullptr) return false;

@@ -8,6 +8,7 @@
 // finds first.
 #pragma once
 
+#include "session/ReplayShelf.h"
 #include "session/RunEvents.h"
 
 #include <cstdint>
@@ -33,7 +34,7 @@ std::string Base64(const std::vector<std::uint8_t>& bytes);
 // False when `text` is not base64.
 bool FromBase64(const std::string& text, std::vector<std::uint8_t>& bytes);
 
-class TPageReplays final : public IRunEvents {
+class TPageReplays final : public IRunEvents, public IKeptRuns {
   public:
     // `tell` shows the player a message (once, for the first run not kept).
     explicit TPageReplays(std::function<void(const std::string&)> tell) : tell_(std::move(tell)) {}
@@ -41,6 +42,10 @@ class TPageReplays final : public IRunEvents {
     void RunEnds(const TRunEnd&) override {}
     void RunSettled(const TRunEnd&) override {}
     void RunRecorded(const TRunEnd& run, const std::vector<std::uint8_t>& replay) override;
+
+    // The runs kept, each named by the number it was kept under.
+    std::vector<TShelvedRun> KeptRuns() override;
+    bool ReadKeptRun(const std::string& file, std::vector<std::uint8_t>& bytes) override;
 
     // Keeps one replay and trims the runs kept; false when there was no room
     // for it even alone.

@@ -202,6 +202,7 @@ class TPageGame final : public IRunEvents {
         parts.Store = &Store;
         parts.Pads = &Pads;
         parts.RunEvents = this;
+        parts.KeptRuns = &Replays; // the ranking's runs watched from the title
         if (Session) {
             parts.Seeds = Session->Seeds(); // one page, one sequence of runs
         } else {
@@ -316,7 +317,10 @@ EMSCRIPTEN_KEEPALIVE int mirelvon_key(int virtualKey, int alt, int repeat) {
 
 // A key let go: watching goes at its own pace again.
 EMSCRIPTEN_KEEPALIVE void mirelvon_key_up() {
-    if (Game != nullptr && Game->Watching) Game->Watching->KeyUp();
+    if (Game != nullptr && Game->Watching)
+        Game->Watching->KeyUp();
+    else if (Game != nullptr && Game->Session)
+        Game->Session->KeyUp(0);
 }
 
 EMSCRIPTEN_KEEPALIVE void mirelvon_repaint_all() {
@@ -340,9 +344,10 @@ EMSCRIPTEN_KEEPALIVE int mirelvon_state() {
     return Game != nullptr && Game->Session ? Game->Session->State() : 0;
 }
 
-// 1 while a replay is watched.
+// 1 while a replay is watched (opened, or a ranking entry's from the title).
 EMSCRIPTEN_KEEPALIVE int mirelvon_watching() {
-    return Game != nullptr && Game->Watching ? 1 : 0;
+    return Game != nullptr && (Game->Watching || (Game->Session && Game->Session->Watching())) ? 1
+                                                                                               : 0;
 }
 
 // Another tab saved: on the title the file is read again (after this tab's

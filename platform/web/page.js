@@ -283,6 +283,8 @@
   const keyCodes = {
     ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40, Enter: 13, Escape: 27, F11: 0x7a,
     "+": 0xbb, "=": 0xbb, "-": 0xbd, NumpadAdd: 0x6b, NumpadSubtract: 0x6d,
+    // The number row by its place (not the keypad): a ranking entry's run.
+    Digit1: 0x31, Digit2: 0x32, Digit3: 0x33, Digit4: 0x34, Digit5: 0x35,
   };
   window.addEventListener("keydown", (e) => {
     if (e.ctrlKey || e.metaKey || e.target instanceof HTMLInputElement) return;

@@ -127,7 +127,10 @@ LRESULT TWinFrontEnd::Handle(HWND window, UINT message, WPARAM w, LPARAM l) {
     }
     case WM_KEYUP:
     case WM_SYSKEYUP:
-        if (Watching != nullptr) Watching->KeyUp();
+        if (Watching != nullptr)
+            Watching->KeyUp();
+        else
+            session.KeyUp(static_cast<int>(w));
         break;
     case WM_SYSCHAR:
         // Alt with a character looks for a menu the window does not have,
@@ -283,6 +286,7 @@ int RunApplication(const std::vector<std::string>& args) {
     parts.Store = &store;
     parts.Pads = pads.get();
     parts.RunEvents = &replays;
+    parts.KeptRuns = &replays; // the ranking's runs watched from the title
     parts.Seeds =
         TRunSeeds(options.HasSeed ? options.Seed : static_cast<std::uint64_t>(now.QuadPart));
     parts.ExeDir = Utf8(place.ExeDir.wstring());

@@ -5,7 +5,8 @@
 # (lintian, pedantic tags included), installs it with apt-get, starts the
 # installed game from the PATH under Xvfb as an ordinary user, plays into a
 # stage and back, quits, and finds that user's settings file in
-# ~/.config/mirelvon. Then the same as root, whose settings must not land in
+# ~/.config/mirelvon; then opens the run it kept as a file manager would
+# (its MIME type, the menu entry that opens it, xdg-open) and watches it. Then the same as root, whose settings must not land in
 # /usr/games either. Finally removes the package (and the test user when this
 # script made it), leaving the machine as it was.
 #
@@ -19,7 +20,7 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 1
 fi
 for tool in Xvfb xdotool xwd convert identify runuser useradd lintian hardening-check \
-  dpkg-parsechangelog readelf; do
+  dpkg-parsechangelog readelf xdg-mime xdg-open mimetype update-mime-database; do
   command -v "$tool" >/dev/null || { echo "missing tool: $tool (./test installs it)"; exit 1; }
 done
 if dpkg-query -W -f='${Status}' mirelvon 2>/dev/null | grep -q 'ok installed'; then
@@ -195,6 +196,44 @@ ini=$home/.config/mirelvon/Mirelvon.ini
 check "user: the settings file is in ~/.config/mirelvon, the user's own" \
   eval '[ "$(stat -c %U "$ini" 2>/dev/null)" = "$user" ] && grep -q "^Name=Mirelvon File" "$ini"'
 check "user: nothing written beside the program" [ ! -e /usr/games/Mirelvon.ini ]
+
+# --- a replay file opens with a double-click ------------------------------------
+# The file manager's way, as xdg-open takes it: the file's type from the
+# system's MIME database, the menu entry that opens that type, its Exec line.
+replay=$(ls "$home/.config/mirelvon/replays/"*.mrv 2>/dev/null | head -n1)
+check "user: the run given up is kept as a replay" [ -n "$replay" ]
+cp "$src/tests/replays/normal-gave-up.mrv" "$work/a-run-without-its-ending"
+chmod 644 "$work/a-run-without-its-ending"
+as_user() { runuser -u "$user" -- env DISPLAY="$DISPLAY" XDG_RUNTIME_DIR="$runtime" "$@"; }
+check "mime: xdg-mime query filetype knows a kept run as application/x-mirelvon-replay" \
+  eval '[ -n "$replay" ] && [ "$(as_user xdg-mime query filetype "$replay")" = application/x-mirelvon-replay ]'
+check "mime: and a replay by its first bytes, whatever its name" \
+  [ "$(as_user xdg-mime query filetype "$work/a-run-without-its-ending")" = application/x-mirelvon-replay ]
+check "mime: the game's menu entry is the one that opens replays" \
+  [ "$(as_user xdg-mime query default application/x-mirelvon-replay)" = org.mirelvon.Mirelvon.desktop ]
+if [ -n "$replay" ]; then
+  cp "$ini" "$work/ini-before-watching"
+  runuser -l "$user" -c "DISPLAY=$DISPLAY XDG_RUNTIME_DIR=$runtime \
+    DBUS_SESSION_BUS_ADDRESS=unix:path=$runtime/no-bus exec xdg-open '$replay'" \
+    >"$work/open.out" 2>&1 &
+  runner=$!
+  if find_window "$runner"; then
+    game_pid=$(pgrep -u "$user" -x mirelvon | head -n1)
+    sleep 1.5 # past the start messages of the run's first stage
+    shot opened
+    check "open: xdg-open on the kept run watches it: its stage with red walls and lime goal" \
+      eval '[ "$(count opened 540x280+0+41 FF0000)" -gt 1000 ] && [ "$(count opened 2x280+538+41 00FF00)" -gt 50 ]'
+    last_key Escape
+    wait_exit "$runner" 15
+    check "open: Esc stops watching and ends the game (status $status)" [ "$status" = 0 ]
+    [ "$status" = 0 ] && game_pid=""
+    [ "$status" = 0 ] || sed 's/^/    /' "$work/open.out"
+    check "open: watching left the settings file as it was" cmp -s "$ini" "$work/ini-before-watching"
+  else
+    fail "open: xdg-open on a replay showed no game window"
+    sed 's/^/    /' "$work/open.out"
+  fi
+fi
 
 # Root could write into /usr/games, but the installed game knows better.
 mkdir -p "$work/root-home"

@@ -58,6 +58,7 @@ expected+="
 usr/share/icons/hicolor/scalable/apps/$id.svg
 usr/share/man/man6/mirelvon.6.gz
 usr/share/metainfo/$id.metainfo.xml
+usr/share/mime/packages/$id.xml
 usr/share/mirelvon/installed"
 got=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 expected=$(echo "$expected" | LC_ALL=C sort)
@@ -77,7 +78,10 @@ validate "desktop entry: desktop-file-validate passes" \
   desktop-file-validate "$root/usr/share/applications/$id.desktop"
 entry() { sed -n "s/^$1=//p" "$root/usr/share/applications/$id.desktop"; }
 check "desktop entry: its icon is the installed one and it starts the program by name" \
-  eval '[ "$(entry Icon)" = "$id" ] && [ "$(entry Exec)" = mirelvon ]'
+  eval '[ "$(entry Icon)" = "$id" ] && [ "$(entry Exec)" = "mirelvon %f" ]'
+check "desktop entry: it opens replay files, the type the tree declares" \
+  eval '[ "$(entry MimeType)" = "application/x-mirelvon-replay;" ] &&
+        grep -q "<mime-type type=\"application/x-mirelvon-replay\">" "$root/usr/share/mime/packages/$id.xml"'
 check "desktop entry: an arcade game" [ "$(entry Categories)" = "Game;ArcadeGame;" ]
 
 metainfo=$root/usr/share/metainfo/$id.metainfo.xml
@@ -116,7 +120,8 @@ for section in OPTIONS KEYS CONTROLLER ENVIRONMENT FILES "EXIT STATUS" "SEE ALSO
 done
 man_text=$(zcat "$manpage" | MANWIDTH=200 man -l - 2>/dev/null)
 for word in Return Esc F11 Alt+Return keypad "Name entry" --help --version XDG_CONFIG_HOME HOME \
-  DISPLAY SDL_VIDEODRIVER Mirelvon.ini.lock .config/mirelvon/Mirelvon.ini; do
+  DISPLAY SDL_VIDEODRIVER Mirelvon.ini.lock .config/mirelvon/Mirelvon.ini --replay --verify \
+  FILE.mrv replays/ "1 to 5"; do
   check "manual page: tells of $word" grep -qF -- "$word" <<<"$man_text"
 done
 

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The Windows installer under Wine, as a player meets it: a silent install
 # (/S) into a Wine prefix of the test's own, every file, the Start-menu
-# shortcut and the Apps & features entry checked; the game started from the
+# shortcut, the Apps & features entry and the registration of replay files
+# (.mrv under HKCU\Software\Classes) checked; the game started from the
 # shortcut's target on a private Xvfb and a stage played; a silent uninstall
 # that removes all of it and keeps the player's Mirelvon.ini (the ranking)
 # byte for byte; then an uninstall with /REMOVESETTINGS that leaves nothing.
+# The kept run is opened from its file as a double-click does (start), and
+# a .mrv the player gave to another program stays with it on uninstall.
 #
 # Usage: installer.sh path/to/Mirelvon-<version>-setup-x64.exe [PREFIX-FOLDER]
 set -uo pipefail
@@ -37,6 +40,17 @@ reg_value() {
     awk -v n="$1" '$1 == n { $1 = ""; $2 = ""; sub(/^  /, ""); print }'
 }
 entry_gone() { ! "$loader" reg query "$key_path" </dev/null >/dev/null 2>&1; }
+# The registration of replay files: reg_at KEY [NAME] gives a value ("" the
+# key's default) as reg query prints it; gone KEY says the key is not there.
+classes='HKCU\Software\Classes'
+reg_at() {
+  local flag=(/ve)
+  [ -n "${2:-}" ] && flag=(/v "$2")
+  "$loader" reg query "$1" "${flag[@]}" </dev/null 2>/dev/null | tr -d '\r' |
+    sed -n 's/^.*[[:space:]]REG_[A-Z_]*[[:space:]]*//p'
+}
+gone() { ! "$loader" reg query "$1" </dev/null >/dev/null 2>&1; }
+replays_unregistered() { gone "$classes\.mrv" && gone "$classes\Mirelvon.Replay"; }
 # The target a shell link names: the local base path of its LinkInfo.
 link_target() {
   python3 - "$1" <<'PY'
@@ -56,6 +70,8 @@ unix_path() { echo "$1" | sed -e "s|^C:|$prefix/drive_c|" -e 's|\\|/|g'; }
 # A clean start: what a former run may have left goes first.
 rm -rf "$dir" "$link"
 "$loader" reg delete "$key_path" /f </dev/null >/dev/null 2>&1
+"$loader" reg delete "$classes\.mrv" /f </dev/null >/dev/null 2>&1
+"$loader" reg delete "$classes\Mirelvon.Replay" /f </dev/null >/dev/null 2>&1
 "$server" -w
 
 # === 1. a silent install =====================================================
@@ -82,6 +98,12 @@ size=$(($(reg_value EstimatedSize)))
 check "entry: EstimatedSize $size KB, the folder's $kb KB" eval '[ $((size - kb)) -ge -4 ] && [ $((size - kb)) -le 4 ]'
 check "entry: no Modify or Repair buttons" \
   eval '[ "$(reg_value NoModify)" = 0x1 ] && [ "$(reg_value NoRepair)" = 0x1 ]'
+check "replays: .mrv is the game's Mirelvon.Replay, of type application/x-mirelvon-replay" \
+  eval '[ "$(reg_at "$classes\.mrv")" = Mirelvon.Replay ] &&
+        [ "$(reg_at "$classes\.mrv" "Content Type")" = application/x-mirelvon-replay ]'
+check "replays: Mirelvon.Replay opens a file with --replay, with the program's icon" \
+  eval '[ "$(reg_at "$classes\Mirelvon.Replay\shell\open\command")" = "\"$windir\\mirelvon.exe\" --replay \"%1\"" ] &&
+        [ "$(reg_at "$classes\Mirelvon.Replay\DefaultIcon")" = "$windir\\mirelvon.exe,0" ]'
 
 # === 2. the installed game, started from the shortcut's target =============
 # A ranking the player already has, to see it survive everything below.
@@ -135,6 +157,28 @@ check "game: the run given up is kept in replays beside the program" \
 cp "$dir/Mirelvon.ini" "$work/kept.ini"
 cp -r "$dir/replays" "$work/kept-replays"
 
+# === 2b. a double-click on the kept run watches it ==========================
+# start opens a file as Explorer does (ShellExecute and the registration).
+kept=$(ls "$dir/replays"/*.mrv 2>/dev/null | head -n1)
+if [ -n "$kept" ]; then
+  (cd "$home" && exec "$loader" start /wait /unix "$kept" >"$work/open.out" 2>&1) &
+  game_pid=$!
+  if wait_window "$game_pid" 120; then
+    sleep 2.5 # past the start messages of the run's first stage
+    shot opened
+    check "open: the kept run opened from its file plays its stage (red walls, lime goal)" \
+      eval '[ "$(count opened 540x280+0+41 FF0000)" -ge 1000 ] && [ "$(count opened 540x280+0+41 00FF00)" -ge 100 ]'
+    last_key Escape
+    wait_exit 20
+    check "open: Esc stops watching (status $status)" [ "$status" = 0 ]
+    check "open: watching wrote nothing: the settings and the kept runs as they were" \
+      eval 'cmp -s "$dir/Mirelvon.ini" "$work/kept.ini" && diff -r -q "$dir/replays" "$work/kept-replays"'
+  else
+    fail "open: a double-click on a kept run showed no game window"
+    sed 's/^/    /' "$work/open.out"
+  fi
+fi
+
 # === 3. a silent uninstall keeps the ranking ================================
 wine_quiet "$dir/uninstall.exe" /S
 "$server" -w
@@ -143,6 +187,7 @@ check "uninstall: the program, its texts and the uninstaller are gone" \
         [ ! -e "$dir/uninstall.exe" ]'
 check "uninstall: the Start-menu shortcut is gone" [ ! -e "$link" ]
 check "uninstall: the Apps & features entry is gone" entry_gone
+check "uninstall: .mrv and Mirelvon.Replay are gone from HKCU\Software\Classes" replays_unregistered
 check "uninstall: Mirelvon.ini and the kept runs stay byte for byte, alone in their folder" \
   eval 'cmp -s "$dir/Mirelvon.ini" "$work/kept.ini" && diff -r -q "$dir/replays" "$work/kept-replays" &&
         [ "$(ls -A "$dir" | tr "\n" " ")" = "Mirelvon.ini replays " ]'
@@ -154,6 +199,17 @@ check "reinstall: the kept ranking is still there" cmp -s "$dir/Mirelvon.ini" "$
 wine_quiet "$dir/uninstall.exe" /S /REMOVESETTINGS
 "$server" -w
 check "uninstall /REMOVESETTINGS: the folder is gone, settings, kept runs and all" [ ! -e "$dir" ]
-check "uninstall /REMOVESETTINGS: no shortcut, no entry" eval '[ ! -e "$link" ] && entry_gone'
+check "uninstall /REMOVESETTINGS: no shortcut, no entry, no registration" \
+  eval '[ ! -e "$link" ] && entry_gone && replays_unregistered'
+
+# === 5. a .mrv the player gave to another program since stays that program's ==
+wine_quiet "$setup" /S
+"$server" -w
+"$loader" reg add "$classes\.mrv" /ve /d Other.Viewer /f </dev/null >/dev/null 2>&1
+wine_quiet "$dir/uninstall.exe" /S /REMOVESETTINGS
+"$server" -w
+check "uninstall: .mrv chosen for another program keeps it; the game's class goes" \
+  eval '[ "$(reg_at "$classes\.mrv")" = Other.Viewer ] && gone "$classes\Mirelvon.Replay"'
+"$loader" reg delete "$classes\.mrv" /f </dev/null >/dev/null 2>&1
 
 finish "installer tests"

@@ -6,8 +6,8 @@
 ; Per user: no administrator prompt. The game goes into the player's own
 ; program folder (%LOCALAPPDATA%\Programs\Mirelvon), which the player can
 ; write, so the settings file lives beside the program as everywhere else.
-; A shortcut in the player's Start menu and an entry in Apps & features under
-; HKCU. The uninstaller removes all of that and keeps Mirelvon.ini (the
+; A shortcut in the player's Start menu, an entry in Apps & features and the
+; .mrv extension of replay files (opened with --replay), all under HKCU. The uninstaller removes all of that and keeps Mirelvon.ini (the
 ; settings and the ranking) and the replays folder (the player's kept runs)
 ; unless the player asks for them to go too: by the question it asks, or
 ; silently with /REMOVESETTINGS.
@@ -28,6 +28,10 @@ ManifestDPIAware true
 !define NAME "Mirelvon"
 !define PUBLISHER "Mirelvon team"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Mirelvon"
+; Replay files (.mrv) open in the game, registered for this player alone.
+!define REPLAY_EXT_KEY "Software\Classes\.mrv"
+!define REPLAY_CLASS "Mirelvon.Replay"
+!define REPLAY_CLASS_KEY "Software\Classes\${REPLAY_CLASS}"
 
 Name "${NAME}"
 Caption "${NAME} ${VERSION} Setup"
@@ -81,6 +85,16 @@ Section "Mirelvon"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+
+  ; A double-click on a replay file watches the run.
+  WriteRegStr HKCU "${REPLAY_CLASS_KEY}" "" "Mirelvon replay"
+  WriteRegStr HKCU "${REPLAY_CLASS_KEY}\DefaultIcon" "" "$INSTDIR\mirelvon.exe,0"
+  WriteRegStr HKCU "${REPLAY_CLASS_KEY}\shell\open\command" "" '"$INSTDIR\mirelvon.exe" --replay "%1"'
+  WriteRegStr HKCU "${REPLAY_EXT_KEY}" "" "${REPLAY_CLASS}"
+  WriteRegStr HKCU "${REPLAY_EXT_KEY}" "Content Type" "application/x-mirelvon-replay"
+  WriteRegStr HKCU "${REPLAY_EXT_KEY}\OpenWithProgids" "${REPLAY_CLASS}" ""
+  ; Explorer shows the new icon and handler without a new logon.
+  System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   IntFmt $0 "0x%08X" $0
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" "$0"
@@ -112,4 +126,16 @@ Section "Uninstall"
   ; Only when nothing of the player's is left in it.
   RMDir "$INSTDIR"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  ; The extension goes only while it is still the game's: another program
+  ; the player chose for .mrv since keeps it.
+  DeleteRegKey HKCU "${REPLAY_CLASS_KEY}"
+  DeleteRegValue HKCU "${REPLAY_EXT_KEY}\OpenWithProgids" "${REPLAY_CLASS}"
+  DeleteRegKey /ifempty HKCU "${REPLAY_EXT_KEY}\OpenWithProgids"
+  ReadRegStr $0 HKCU "${REPLAY_EXT_KEY}" ""
+  StrCmp $0 "${REPLAY_CLASS}" 0 replay_ext_done
+  DeleteRegValue HKCU "${REPLAY_EXT_KEY}" ""
+  DeleteRegValue HKCU "${REPLAY_EXT_KEY}" "Content Type"
+  DeleteRegKey /ifempty HKCU "${REPLAY_EXT_KEY}"
+  replay_ext_done:
+  System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 SectionEnd
