@@ -329,8 +329,8 @@ TEST(IniFileWindows, TheGameReadsEveryFileAsTheProfileFunctionsDo) {
         }
     }
     std::cout << "  compared " << files << " files: " << strings << " string values and "
-              << integers << " integers agree, " << stated
-              << " values differ for a stated reason (code page " << GetACP() << ")\n";
+              << integers << " integers checked; " << stated
+              << " values differing for a stated reason (code page " << GetACP() << ")\n";
     EXPECT_EQ(files, static_cast<int>(TrickyFiles().size()));
     std::error_code ec;
     fs::remove_all(dir, ec);

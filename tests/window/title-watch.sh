@@ -6,26 +6,36 @@
 # start the watched run comes back to the title by itself at its end, 2 (no
 # run kept for that entry) does nothing, and the settings file the game
 # writes on its way out is byte for byte the one the first start wrote; so
-# it is after the close box and a SIGTERM while a run is watched.
+# it is after the close box and (on Linux) a SIGTERM while a run is watched.
 #
 # Usage: title-watch.sh path/to/mirelvon
+#        title-watch.sh --wine path/to/mirelvon.exe PREFIX-FOLDER
 set -uo pipefail
 [ -n "${WINDOW_TEST_DEBUG:-}" ] && set -x
 
-bin=${1:?usage: title-watch.sh path/to/mirelvon}
+usage="usage: title-watch.sh path/to/mirelvon | --wine path/to/mirelvon.exe PREFIX-FOLDER"
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/harness.sh"
 need_tools Xvfb xdotool xwd convert compare python3
-use_linux_game "$bin"
-start_xvfb 96
+slow=1 # how many times longer the waits are
+if [ "${1:-}" = --wine ]; then
+  use_wine_game "${2:?$usage}" "${3:?$usage}"
+  slow=4
+  start_xvfb 96
+  wine_prefix
+else
+  use_linux_game "${1:?$usage}"
+  start_xvfb 96
+fi
 
 field=540x280+0+41
+nap() { sleep "$(awk -v t="$1" -v s="$slow" 'BEGIN { print t * s }')"; }
 reds() { count "$1" "$field" FF0000; }
 blacks() { count "$1" "$field" 000000; }
-# watching SHOT: waits up to 5 s for the watched run's stage (its red walls
-# and no blue message left on it), taking SHOT the while.
+# watching SHOT: waits up to 5 s (Wine: 20 s) for the watched run's stage
+# (its red walls and no blue message left on it), taking SHOT the while.
 watching() {
-  for _ in $(seq 50); do
+  for _ in $(seq $((50 * slow))); do
     shot "$1"
     [ "$(reds "$1")" -gt 1000 ] && [ "$(count "$1" "$field" 0000FF)" -eq 0 ] && return 0
     sleep 0.1
@@ -34,7 +44,7 @@ watching() {
 }
 # back_on SHOT TITLE [SECONDS]: waits for the window to show TITLE again.
 back_on() {
-  for _ in $(seq $((${3:-3} * 10))); do
+  for _ in $(seq $((${3:-3} * 10 * slow))); do
     shot "$1"
     same "$1" "$2" && return 0
     sleep 0.1
@@ -45,11 +55,11 @@ back_on() {
 again() {
   game_args=(--seed 38)
   launch_game watch || { fail "$1: the game window did not appear"; finish "title watch tests"; exit 1; }
-  sleep 0.3
+  sleep $((slow > 1 ? 2 : 1))
 }
 quit_on_title() { # quit_on_title WHAT: Esc on the title, the game ends normally
   last_key Escape
-  wait_exit 10
+  wait_exit $((10 * slow))
   check "$1: Esc on the title ends the game (status $status)" [ "$status" = 0 ]
 }
 
@@ -61,22 +71,23 @@ wait_blue_text shown && wait_blue_text gone
 key Right Right Right Right Right
 wait_blue_text shown # the final stage cleared
 key Return
-sleep 0.3
+nap 0.3
 key Return # the name offered
-sleep 0.5
+nap 0.5
 shot after_run
 check "the run cleared the final stage and ranked: back on the title, no playfield" \
   eval '[ "$(reds after_run)" -eq 0 ] && [ "$(count after_run 340x200+0+41 0000FF)" -gt 800 ]'
 key 1
 watching watch_a
-sleep 0.5
+nap 0.5
 shot watch_b
+# Esc before the checks, which take their time: the run is short.
+key Escape
+back_on back_a after_run
 check "1 on the title plays the run back: its stage, red walls and lime goal" \
   eval '[ "$(reds watch_a)" -gt 1000 ] && [ "$(count watch_a 2x280+538+41 00FF00)" -gt 50 ]'
 check "the watched run's trail grows ($(blacks watch_a) then $(blacks watch_b) black pixels)" \
   [ "$(blacks watch_b)" -gt "$(blacks watch_a)" ]
-key Escape
-back_on back_a after_run
 check "Esc: the title the run left comes back, pixel for pixel" same back_a after_run
 quit_on_title "first start"
 ini=$game_dir/Mirelvon.ini
@@ -89,7 +100,7 @@ check "the ranked run is kept as a replay" eval '[ -n "$(ls "$game_dir"/replays/
 again "second start"
 shot title
 key 2
-sleep 0.5
+nap 0.5
 shot after_2
 check "2 (an entry without a kept run) does nothing" same after_2 title
 key 1
@@ -106,17 +117,19 @@ again "close box"
 key 1
 watching closing
 python3 "$here/close-window.py" "$win"
-wait_exit 10
+wait_exit $((10 * slow))
 check "close box while watching: the game ends normally (status $status)" [ "$status" = 0 ]
 check "close box while watching: the settings file as it was" cmp -s "$ini" "$work/first.ini"
 
-again "SIGTERM"
-key 1
-watching signal
-kill -TERM "$game_pid"
-wait_exit 10
-check "SIGTERM while watching: the game ends normally (status $status)" [ "$status" = 0 ]
-check "SIGTERM while watching: the settings file as it was" cmp -s "$ini" "$work/first.ini"
-check "no sanitizer report" eval '! grep -q "ERROR: \|runtime error" "$game_dir/stderr"'
+if [ "$harness_system" = linux ]; then
+  again "SIGTERM"
+  key 1
+  watching signal
+  kill -TERM "$game_pid"
+  wait_exit 10
+  check "SIGTERM while watching: the game ends normally (status $status)" [ "$status" = 0 ]
+  check "SIGTERM while watching: the settings file as it was" cmp -s "$ini" "$work/first.ini"
+  check "no sanitizer report" eval '! grep -q "ERROR: \|runtime error" "$game_dir/stderr"'
+fi
 
 finish "title watch tests"
