@@ -19,6 +19,9 @@ constexpr TKeyUse Game{true, TWindowKey::NotTheWindows, false};
 constexpr TKeyUse Window(TWindowKey key) {
     return {false, key, true};
 }
+constexpr TKeyUse Own(TSessionKey key) {
+    return {false, TWindowKey::NotTheWindows, true, key};
+}
 
 // The first rule that fits decides: Alt+Return is the window's, a plain
 // Return the game's.
@@ -35,6 +38,9 @@ constexpr TKeyRule KeyTable[] = {
     {vkOemPlus, TAlt::Any, Window(TWindowKey::Larger)},
     {vkSubtract, TAlt::Any, Window(TWindowKey::Smaller)},
     {vkOemMinus, TAlt::Any, Window(TWindowKey::Smaller)},
+    {vkP, TAlt::Any, Own(TSessionKey::Pause)},
+    {vkPause, TAlt::Any, Own(TSessionKey::Pause)},
+    {vkF1, TAlt::Any, Own(TSessionKey::KeyCard)},
 };
 
 } // namespace

@@ -15,6 +15,9 @@ namespace mirelvon::headless {
 
 namespace {
 
+// How long a recorded pause lasts when the run is played again.
+constexpr std::int64_t ReplayPauseMs = 60'000;
+
 // The settings a run is played under are globals: a check leaves them as
 // it found them.
 class TKeptSettings {
@@ -172,6 +175,18 @@ TReplayVerdict VerifyReplay(std::span<const std::uint8_t> bytes) {
             session.Key(e.Key);
             if (seen.Ended && ending == TRunEnding::None)
                 ending = before == gsFailed ? TRunEnding::GaveUp : TRunEnding::AllCleared;
+        } else if (e.Kind == TReplayEventKind::Pause) {
+            // The player's pause, played again as it came: after the start
+            // messages, and long, so that a pause that changed the run would
+            // show at the next checkpoint.
+            while (form.GameState == gsPlaying && form.StartPhase != TStartPhase::None) {
+                game.Clock.Now = std::max(game.Clock.Now, form.StartPhaseEnds);
+                session.Idle();
+            }
+            session.Pause();
+            game.Clock.Now += ReplayPauseMs;
+            session.Idle();
+            if (form.Paused) session.Pause();
         } else if (e.Kind == TReplayEventKind::Checkpoint) {
             const std::uint32_t sum = FieldChecksum(form.Canvas);
             if (form.GameState != e.Outcome || form.Score != e.Value || sum != e.FieldSum) {
