@@ -9,6 +9,7 @@
 #include "records/Variables.h"
 #include "records/WindowSettings.h"
 #include "session/ReplayFormat.h"
+#include "session/ReplayWatch.h"
 #include "session/Session.h"
 
 #include <gtest/gtest.h>
@@ -313,6 +314,33 @@ TEST_F(Pause, AReplayWithPausesVerifiesAndClaimsWhatTheSameRunWithout) {
     const headless::TReplayVerdict v = headless::VerifyReplay(kept.Replays[1]);
     EXPECT_EQ(v.Status, headless::ReplayAgrees) << v.Text;
     EXPECT_EQ(v.Checkpoints, 1u);
+
+    // Watched, it ends on the outcome screen the player saw.
+    ResetSettingsToDefaults();
+    headless::TSteppedClock real;
+    TPaceClock pace(real);
+    headless::TFixedGlyphs glyphs;
+    headless::THeadlessFrontEnd frontEnd;
+    TMemorySettingsStore store;
+    TSessionParts parts;
+    parts.FrontEnd = &frontEnd;
+    parts.Clock = &pace;
+    parts.Glyphs = &glyphs;
+    parts.Store = &store;
+    parts.Seeds = TRunSeeds(with.Replay.Header.Seed);
+    TSession session(parts);
+    ASSERT_TRUE(session.Start());
+    TReplayWatch watch(session, pace, with.Replay);
+    pace.SetSpeed(FastForward);
+    for (int turn = 0; turn < 100'000; ++turn) {
+        watch.Feed();
+        const std::int64_t wait = watch.RealWait(session.Step().WaitMs);
+        if (wait < 0) break;
+        real.Now += std::max<std::int64_t>(wait, 1);
+    }
+    EXPECT_TRUE(watch.AtEnd());
+    EXPECT_EQ(session.State(), gsAllCleared);
+    EXPECT_EQ(session.Form().Score, with.Replay.Claim.Score);
 }
 
 TEST_F(Pause, TheKeyCardComesAndGoesAndLeavesTheScreenAsItWas) {
