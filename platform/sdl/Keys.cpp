@@ -6,8 +6,8 @@
 
 namespace mirelvon::platform {
 
-// The key's virtual-key code: the game's keys, and the window's own keys
-// under Windows' codes (session/KeyTable.h); 0 for any other. The
+// The key's virtual-key code: the game's keys, the window's and the
+// session's own keys under Windows' codes (session/KeyTable.h); 0 for any other. The
 // keypad's arrows count as arrows while Num Lock is off.
 int VirtualKey(const SDL_Keysym& key) {
     const bool numLock = (key.mod & KMOD_NUM) != 0;
@@ -45,6 +45,12 @@ int VirtualKey(const SDL_Keysym& key) {
         return vkOemMinus;
     case SDLK_KP_MINUS:
         return vkSubtract;
+    case SDLK_p:
+        return vkP;
+    case SDLK_PAUSE:
+        return vkPause;
+    case SDLK_F1:
+        return vkF1;
     default:
         return 0;
     }
