@@ -315,7 +315,7 @@
           again(60);
         }, delay);
       };
-      if (code !== 13 && code !== 27) again(400);
+      if (code === 37 || code === 38 || code === 39 || code === 40) again(400);
     });
     for (const end of ["pointerup", "pointercancel", "pointerleave"])
       b.addEventListener(end, () => {

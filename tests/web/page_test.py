@@ -272,6 +272,12 @@ def touch_keys(b, server):
     g.through_start()
     for _ in range(29):
         g.tab.tap("#touch [data-key='39']")
+    g.tab.tap("#touch [data-key='80']")
+    paused = g.tab.pixels()
+    g.advance(5000)
+    check("the Pause key under the picture pauses the stage", count(paused, RED) == 0
+          and g.tab.pixels() == paused)
+    g.tab.tap("#touch [data-key='80']")
     check("the Right key under the picture steers the dot to the goal", g.tick_until_message(40))
     g.shot("08-all-cleared")
     g.tab.close()
