@@ -1,9 +1,10 @@
 // Watching a recorded run.
 #include "session/ReplayWatch.h"
 
-#include "records/Variables.h"
+#include "session/KeyTable.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace mirelvon {
 
@@ -19,61 +20,91 @@ void TPaceClock::SetSpeed(std::int64_t speed) {
     speed_ = std::max<std::int64_t>(1, speed);
 }
 
-TReplayWatch::TReplayWatch(TSession& session, TPaceClock& clock, TReplay replay)
-    : session_(session), clock_(clock), replay_(std::move(replay)) {
-    lastKey_ = replay_.Events.size();
-    if (replay_.Claim.Ending != TRunEnding::None)
-        for (std::size_t i = replay_.Events.size(); i-- > 0;)
-            if (replay_.Events[i].Kind == TReplayEventKind::Key) {
+TReplayWatch::TReplayWatch(IFrontEnd& frontEnd, IClock& real, const IGlyphSource& glyphs,
+                           TReplay replay)
+    : pace_(real), run_(frontEnd, glyphs, std::move(replay)) {
+    // A pause of the player's shows as long as an outcome screen does.
+    run_.Driver().SetPauseMs(WatchHoldMs);
+    const TReplay& r = run_.Driver().Replay();
+    lastKey_ = r.Events.size();
+    if (r.Claim.Ending != TRunEnding::None)
+        for (std::size_t i = r.Events.size(); i-- > 0;)
+            if (r.Events[i].Kind == TReplayEventKind::Key) {
                 lastKey_ = i;
                 break;
             }
-    since_ = clock_.NowMs();
-    shown_ = session_.State();
 }
 
-std::int64_t TReplayWatch::RealWait(std::int64_t gameWaitMs) const {
-    // A screen waiting for its key: looked at again soon, for the hold to end.
-    if (gameWaitMs < 0) return AtEnd() ? -1 : 20;
-    return gameWaitMs / clock_.Speed();
+bool TReplayWatch::Start() {
+    if (!run_.Start()) return false;
+    const std::int64_t now = pace_.NowMs();
+    offset_ = run_.Clock().Now - now;
+    gameNow_ = run_.Clock().Now;
+    since_ = now;
+    shown_ = run_.Session().State();
+    return true;
+}
+
+bool TReplayWatch::AtEnd() const {
+    const TReplayDriver& d = run_.Driver();
+    return d.Started() && (d.Fed() >= lastKey_ || d.Astray());
+}
+
+void TReplayWatch::KeyDown(int virtualKey) {
+    if (virtualKey == vkEscape)
+        RequestClose();
+    else
+        pace_.SetSpeed(FastForward);
+}
+
+void TReplayWatch::Shown(std::int64_t now) {
+    const TGameState state = run_.Session().State();
+    if (state == shown_) return;
+    shown_ = state;
+    since_ = now;
 }
 
 void TReplayWatch::Feed() {
-    const std::int64_t now = clock_.NowMs();
-    TForm_Game& form = session_.Form();
-    if (form.GameState != shown_) {
-        shown_ = form.GameState;
-        since_ = now;
-    }
-    if (!started_) {
-        if (now - since_ < WatchHoldMs) return;
-        const TReplayHeader& h = replay_.Header;
-        LastStage = h.LastStage;
-        GameTime = h.GameTime;
-        Interval = h.Interval;
-        form.Mode = h.Mode;
-        form.Stage = h.StartStage;
-        session_.Key(vkReturn);
-        started_ = true;
-        shown_ = form.GameState;
-        since_ = now;
+    const std::int64_t now = pace_.NowMs();
+    gameNow_ = now + offset_;
+    TReplayDriver& driver = run_.Driver();
+    // A key on a screen that waits is taken at the moment it is fed.
+    driver.Follow(gameNow_);
+    Shown(now);
+    if (!driver.Started()) {
+        if (now - since_ >= WatchHoldMs) {
+            driver.StartRun();
+            Shown(now);
+        }
         return;
     }
-    while (next_ < lastKey_) {
-        const TReplayEvent& e = replay_.Events[next_];
-        if (e.Kind != TReplayEventKind::Key) {
-            ++next_;
-            continue;
-        }
-        if (form.RunTicks < e.Tick) return; // the ticks before it are still to come
-        if (form.GameState != gsPlaying && now - since_ < WatchHoldMs) return;
-        session_.Key(e.Key);
-        ++next_;
-        if (form.GameState != shown_) {
-            shown_ = form.GameState;
-            since_ = now;
-        }
+    while (!AtEnd()) {
+        const bool due = driver.PlayUntil(gameNow_);
+        Shown(now);
+        if (!due) break; // its next tick is still to come
+        const TReplayEvent& e = driver.Replay().Events[driver.Fed()];
+        if (e.Kind == TReplayEventKind::Key && shown_ != gsPlaying && now - since_ < WatchHoldMs)
+            break;
+        driver.FeedNext();
+        Shown(now);
     }
+    driver.Follow(gameNow_);
+}
+
+std::int64_t TReplayWatch::RealWait() const {
+    if (AtEnd()) return -1;
+    const TReplayDriver& driver = run_.Driver();
+    if (const std::optional<std::int64_t> at = driver.NextTickAt(); at && driver.Started())
+        return std::max<std::int64_t>(0, *at - gameNow_) / pace_.Speed();
+    // A screen waiting for its key: looked at again soon, for the hold to end.
+    return 20;
+}
+
+TSession::TStep TReplayWatch::Step() {
+    Feed();
+    TSession::TStep step = run_.Session().Step();
+    if (!step.Quit) step.WaitMs = RealWait();
+    return step;
 }
 
 } // namespace mirelvon

@@ -1,12 +1,16 @@
-// Watching a recorded run: the session plays it at its own pace, its keys
-// fed at their ticks, so the screens are the ones the player saw, drawn by
-// the same code. Outcome screens stay a moment before the key that left
-// them; the run's last outcome screen stays. A held key fast-forwards. The
-// session that watches is made with a store in memory, so watching takes
-// no lock and writes nothing.
+// Watching a recorded run in the front end's window: the run is driven
+// the way --verify drives it (session/ReplayDriver.h), at its own pace, so
+// the screens are the ones the player saw, drawn by the same code. The
+// title and each outcome screen stay a moment before the recorded key
+// that left them; the run's last outcome screen stays. Esc stops, any
+// other key fast-forwards while held. The watching session keeps its
+// settings in memory and gives the player's back when it goes, so
+// watching takes no lock and writes nothing, and a game can watch a run
+// and carry on where it was.
 #pragma once
 
 #include "core/Interfaces.h"
+#include "session/ReplayDriver.h"
 #include "session/ReplayFormat.h"
 #include "session/Session.h"
 
@@ -14,8 +18,7 @@
 
 namespace mirelvon {
 
-// The game's clock while watching: the real one, run faster while a key
-// fast-forwards.
+// The pace of watching: the real clock, run faster while a key fast-forwards.
 class TPaceClock final : public IClock {
   public:
     explicit TPaceClock(IClock& real) : real_(real), last_(real.NowMs()) {}
@@ -36,24 +39,43 @@ constexpr std::int64_t WatchHoldMs = 1500;
 
 class TReplayWatch {
   public:
-    // `session` has started, on `clock`, with the replay's seed as its first.
-    TReplayWatch(TSession& session, TPaceClock& clock, TReplay replay);
-    // Feeds the keys that are due; call before every Step.
-    void Feed();
-    // The run has reached its last outcome screen (or went astray and
-    // waits for nothing more).
-    bool AtEnd() const { return next_ >= lastKey_ && started_; }
-    // How long a wait of the session's is in real milliseconds.
-    std::int64_t RealWait(std::int64_t gameWaitMs) const;
+    // The front end's window, its real clock and its glyphs.
+    TReplayWatch(IFrontEnd& frontEnd, IClock& real, const IGlyphSource& glyphs, TReplay replay);
+
+    // The watching session's start-up, ending on the title; false when it
+    // cannot run (said through the front end).
+    bool Start();
+    // One turn of the front end's loop: what of the run is due played, then
+    // the session's step, with its wait in real milliseconds (-1: until an
+    // event). Quit once watching stops.
+    TSession::TStep Step();
+    // A key pressed while watching, as a virtual-key code: Esc stops, any
+    // other goes faster until it is let go.
+    void KeyDown(int virtualKey);
+    void KeyUp() { pace_.SetSpeed(1); }
+    // The close box and the like.
+    void RequestClose() { run_.Session().RequestClose(); }
+    bool Closing() const { return run_.Session().Closing(); }
+    // The run has reached its last outcome screen, or went astray and
+    // waits for nothing more.
+    bool AtEnd() const;
+    // The window hidden; the watching session's save goes to memory.
+    void Finish() { run_.Session().Finish(); }
+
+    TSession& Session() { return run_.Session(); }
+    const TReplaySession& Run() const { return run_; }
 
   private:
-    TSession& session_;
-    TPaceClock& clock_;
-    TReplay replay_;
-    std::size_t next_ = 0;
+    void Feed();
+    std::int64_t RealWait() const;
+    void Shown(std::int64_t now);
+
+    TPaceClock pace_;
+    TReplaySession run_;
     std::size_t lastKey_ = 0; // the key that left the run: never fed
-    bool started_ = false;
-    std::int64_t since_ = 0; // when the screen now shown came up (game ms)
+    std::int64_t offset_ = 0; // the run's clock less the pace of watching
+    std::int64_t gameNow_ = 0;
+    std::int64_t since_ = 0; // when the screen now shown came up (watching's ms)
     TGameState shown_ = gsNone;
 };
 

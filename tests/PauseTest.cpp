@@ -315,32 +315,27 @@ TEST_F(Pause, AReplayWithPausesVerifiesAndClaimsWhatTheSameRunWithout) {
     EXPECT_EQ(v.Status, headless::ReplayAgrees) << v.Text;
     EXPECT_EQ(v.Checkpoints, 1u);
 
-    // Watched, it ends on the outcome screen the player saw.
-    ResetSettingsToDefaults();
+    // Watched, each pause shows under its cover for a moment and the run
+    // ends on the outcome screen the player saw.
     headless::TSteppedClock real;
-    TPaceClock pace(real);
     headless::TFixedGlyphs glyphs;
     headless::THeadlessFrontEnd frontEnd;
-    TMemorySettingsStore store;
-    TSessionParts parts;
-    parts.FrontEnd = &frontEnd;
-    parts.Clock = &pace;
-    parts.Glyphs = &glyphs;
-    parts.Store = &store;
-    parts.Seeds = TRunSeeds(with.Replay.Header.Seed);
-    TSession session(parts);
-    ASSERT_TRUE(session.Start());
-    TReplayWatch watch(session, pace, with.Replay);
-    pace.SetSpeed(FastForward);
-    for (int turn = 0; turn < 100'000; ++turn) {
-        watch.Feed();
-        const std::int64_t wait = watch.RealWait(session.Step().WaitMs);
-        if (wait < 0) break;
-        real.Now += std::max<std::int64_t>(wait, 1);
+    TReplayWatch watch(frontEnd, real, glyphs, with.Replay);
+    ASSERT_TRUE(watch.Start());
+    std::int64_t pausedMs = 0;
+    for (int turn = 0; turn < 100'000 && !watch.AtEnd(); ++turn) {
+        const TSession::TStep step = watch.Step();
+        ASSERT_FALSE(step.Quit);
+        const std::int64_t wait = std::max<std::int64_t>(step.WaitMs, 0) / 2 + 3;
+        if (watch.Session().Form().Paused) pausedMs += wait;
+        real.Now += wait;
     }
     EXPECT_TRUE(watch.AtEnd());
-    EXPECT_EQ(session.State(), gsAllCleared);
-    EXPECT_EQ(session.Form().Score, with.Replay.Claim.Score);
+    EXPECT_FALSE(watch.Run().Driver().Astray()) << watch.Run().Driver().Differs();
+    EXPECT_EQ(watch.Session().State(), gsAllCleared);
+    EXPECT_EQ(watch.Session().Form().Score, with.Replay.Claim.Score);
+    EXPECT_GE(pausedMs, 3 * WatchHoldMs - 20); // measured in the loop's steps
+    EXPECT_LT(pausedMs, 3 * WatchHoldMs + 1000);
 }
 
 TEST_F(Pause, TheKeyCardComesAndGoesAndLeavesTheScreenAsItWas) {

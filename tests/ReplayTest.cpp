@@ -324,26 +324,17 @@ TEST(ReplayWatch, PlaysToTheLastOutcomeScreenAndWritesNothing) {
     const auto watch = [&](std::int64_t speed) {
         ResetSettingsToDefaults();
         headless::TSteppedClock real;
-        TPaceClock pace(real);
         headless::TFixedGlyphs glyphs;
         headless::THeadlessFrontEnd frontEnd;
-        TMemorySettingsStore store;
-        TSessionParts parts;
-        parts.FrontEnd = &frontEnd;
-        parts.Clock = &pace;
-        parts.Glyphs = &glyphs;
-        parts.Store = &store;
-        parts.Seeds = TRunSeeds(replay.Header.Seed);
-        TSession session(parts);
-        EXPECT_TRUE(session.Start());
-        TReplayWatch w(session, pace, replay);
-        pace.SetSpeed(speed);
+        TReplayWatch w(frontEnd, real, glyphs, replay);
+        EXPECT_TRUE(w.Start());
+        if (speed > 1) w.KeyDown(vkRight);
+        TSession& session = w.Session();
         std::int64_t realMs = 0;
         for (int turn = 0; turn < 100'000; ++turn) {
-            w.Feed();
-            const TSession::TStep step = session.Step();
+            const TSession::TStep step = w.Step();
             EXPECT_FALSE(step.Quit);
-            const std::int64_t wait = w.RealWait(step.WaitMs);
+            const std::int64_t wait = step.WaitMs;
             if (wait < 0) break;
             real.Now += std::max<std::int64_t>(wait, 1);
             realMs += std::max<std::int64_t>(wait, 1);
@@ -357,7 +348,7 @@ TEST(ReplayWatch, PlaysToTheLastOutcomeScreenAndWritesNothing) {
             << session.Form().Lbl_Message.Caption << "|" << session.Form().Lbl_Mode.Caption;
         EXPECT_EQ(FieldChecksum(session.Form().Canvas),
                   replay.Events[replay.Events.size() - 2].FieldSum);
-        EXPECT_EQ(store.Saves, 0);
+        EXPECT_EQ(w.Run().Store().Saves, 0);
         ResetSettingsToDefaults();
         return realMs;
     };
@@ -366,6 +357,48 @@ TEST(ReplayWatch, PlaysToTheLastOutcomeScreenAndWritesNothing) {
     // the two outcome screens before the last held.
     EXPECT_GE(atItsPace, 182 * 50 + 3 * 1500 + 3 * WatchHoldMs);
     EXPECT_LT(watch(FastForward), atItsPace / 4);
+}
+
+// A run timed by the clock is watched tick for tick as it was played (each
+// tick's milliseconds from the file, whatever the real clock does), and
+// the player's settings are back once watching ends.
+TEST(ReplayWatch, AClockTimedRunPlaysAsRecordedAndThePlayersSettingsComeBack) {
+    const Bytes bytes =
+        Record({StraightSeed, mdNormal, 1, 1, 60, 0, [](THeadlessGame& g) {
+                    Keys(g, vkRight, StraightRights);
+                    // Ticks of 20, 31 and 42 ms in turn.
+                    for (int n = 0; n < 10'000 && g.Session().State() == gsPlaying; ++n) {
+                        g.Clock.Now += 20 + 11 * (n % 3);
+                        g.Session().Step();
+                    }
+                    g.Press(vkReturn);
+                }});
+    const TReplayReading r = ReadReplay(bytes);
+    ASSERT_TRUE(r.Ok) << r.Error;
+    ASSERT_EQ(headless::VerifyReplay(bytes).Checkpoints, 1u);
+    ResetSettingsToDefaults();
+    LastStage = 7;
+    Interval = 33;
+    {
+        headless::TSteppedClock real;
+        headless::TFixedGlyphs glyphs;
+        headless::THeadlessFrontEnd frontEnd;
+        TReplayWatch w(frontEnd, real, glyphs, r.Replay);
+        ASSERT_TRUE(w.Start());
+        for (int turn = 0; turn < 100'000 && !w.AtEnd(); ++turn) {
+            const TSession::TStep step = w.Step();
+            ASSERT_FALSE(step.Quit);
+            // A loop that wakes between the ticks, never on one.
+            real.Now += std::max<std::int64_t>(step.WaitMs, 0) / 2 + 3;
+        }
+        EXPECT_TRUE(w.AtEnd());
+        EXPECT_FALSE(w.Run().Driver().Astray()) << w.Run().Driver().Differs();
+        EXPECT_EQ(w.Run().Driver().Checkpoints(), 1u);
+        EXPECT_EQ(w.Session().State(), gsAllCleared);
+    }
+    EXPECT_EQ(LastStage, 7);
+    EXPECT_EQ(Interval, 33);
+    ResetSettingsToDefaults();
 }
 
 // Puts the checksum back after an edit, as a forger would.

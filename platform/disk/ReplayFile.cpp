@@ -5,6 +5,8 @@
 
 #include "platform/disk/SettingsDisk.h"
 
+#include <utility>
+
 namespace mirelvon {
 
 bool ReadReplayFile(const std::filesystem::path& file, std::vector<std::uint8_t>& bytes,
@@ -19,6 +21,27 @@ bool ReadReplayFile(const std::filesystem::path& file, std::vector<std::uint8_t>
         return false;
     }
     bytes.assign(got.Bytes.begin(), got.Bytes.end());
+    return true;
+}
+
+bool ReadReplayArgument(const std::filesystem::path& file, const std::string& shown,
+                        std::vector<std::uint8_t>& bytes, std::string& message) {
+    std::string error;
+    if (ReadReplayFile(file, bytes, error)) return true;
+    message = "mirelvon: cannot read " + shown + ": " + error + "\n";
+    return false;
+}
+
+bool ReadReplayToWatch(const std::filesystem::path& file, const std::string& shown, TReplay& replay,
+                       std::string& message) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadReplayArgument(file, shown, bytes, message)) return false;
+    TReplayReading reading = ReadReplay(bytes);
+    if (!reading.Ok) {
+        message = "mirelvon: " + shown + ": " + reading.Error + "\n";
+        return false;
+    }
+    replay = std::move(reading.Replay);
     return true;
 }
 

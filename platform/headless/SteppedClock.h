@@ -1,17 +1,11 @@
-// A millisecond clock that moves only when told to: the headless front end's,
-// and the tests'.
+// The headless front end's clock: one that moves only when told to
+// (session/SteppedClock.h).
 #pragma once
 
-#include "core/Interfaces.h"
-
-#include <cstdint>
+#include "session/SteppedClock.h"
 
 namespace mirelvon::headless {
 
-class TSteppedClock final : public IClock {
-  public:
-    std::int64_t Now = 1'000'000;
-    std::int64_t NowMs() override { return Now; }
-};
+using mirelvon::TSteppedClock;
 
 } // namespace mirelvon::headless

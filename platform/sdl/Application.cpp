@@ -14,7 +14,6 @@
 #include "platform/sdl/SdlWindow.h"
 #include "platform/sdl/VideoStart.h"
 #include "platform/sdl/WaysOut.h"
-#include "records/MemorySettingsStore.h"
 #include "session/CommandLine.h"
 #include "session/ReplayWatch.h"
 #include "session/Session.h"
@@ -27,6 +26,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mirelvon::platform {
@@ -85,20 +85,25 @@ void HandleEvent(const SDL_Event& event, TSession& session) {
     }
 }
 
+// Sleeps until an event arrives or `waitMs` have passed (-1: until an
+// event; 0: only what is there already); 0 when none came.
+int WaitForEvent(SDL_Event& event, std::int64_t waitMs) {
+    if (waitMs < 0) return SDL_WaitEvent(&event);
+    if (waitMs > 0)
+        return SDL_WaitEventTimeout(&event,
+                                    static_cast<int>(std::min<std::int64_t>(waitMs, INT_MAX)));
+    return SDL_PollEvent(&event);
+}
+
 // --replay FILE: the recorded run in the window at its own pace. The
 // session keeps its settings in memory: watching takes no lock and writes
 // nothing, whichever way it ends. Esc or the close box stop; any other key
 // goes faster while held.
 int WatchReplay(const std::string& file) {
-    std::vector<std::uint8_t> bytes;
-    std::string error;
-    if (!ReadReplayFile(std::filesystem::path(file), bytes, error)) {
-        std::fprintf(stderr, "mirelvon: cannot read %s: %s\n", file.c_str(), error.c_str());
-        return 2;
-    }
-    const TReplayReading reading = ReadReplay(bytes);
-    if (!reading.Ok) {
-        std::fprintf(stderr, "mirelvon: %s: %s\n", file.c_str(), reading.Error.c_str());
+    TReplay replay;
+    std::string message;
+    if (!ReadReplayToWatch(std::filesystem::path(file), file, replay, message)) {
+        std::fputs(message.c_str(), stderr);
         return 2;
     }
     TSdlLibraries sdl;
@@ -114,47 +119,26 @@ int WatchReplay(const std::string& file) {
         frontEnd.ShowError(e.what());
         return 1;
     }
-    TMemorySettingsStore store;
     TSdlClock real;
-    TPaceClock pace(real);
-    TSessionParts parts;
-    parts.FrontEnd = &frontEnd;
-    parts.Clock = &pace;
-    parts.Glyphs = fonts.get();
-    parts.Store = &store;
-    parts.Seeds = TRunSeeds(reading.Replay.Header.Seed);
-    TSession session(parts);
-    if (!session.Start()) return 1;
-    TReplayWatch watch(session, pace, reading.Replay);
+    TReplayWatch watch(frontEnd, real, *fonts, std::move(replay));
+    if (!watch.Start()) return 1;
     for (;;) {
-        watch.Feed();
-        const TSession::TStep step = session.Step();
+        const TSession::TStep step = watch.Step();
         if (step.Quit) break;
-        const std::int64_t wait = watch.RealWait(step.WaitMs);
         SDL_Event event;
-        int got = 0;
-        if (wait < 0)
-            got = SDL_WaitEvent(&event);
-        else if (wait > 0)
-            got = SDL_WaitEventTimeout(&event,
-                                       static_cast<int>(std::min<std::int64_t>(wait, INT_MAX)));
-        else
-            got = SDL_PollEvent(&event);
-        bool stop = false;
-        while (got != 0 && !stop) {
-            if (event.type == SDL_KEYDOWN) stop = event.key.keysym.sym == SDLK_ESCAPE;
-            if (event.type == SDL_KEYDOWN && !stop)
-                pace.SetSpeed(FastForward);
+        int got = WaitForEvent(event, step.WaitMs);
+        while (got != 0 && !watch.Closing()) {
+            if (event.type == SDL_KEYDOWN)
+                watch.KeyDown(VirtualKey(event.key.keysym));
             else if (event.type == SDL_KEYUP)
-                pace.SetSpeed(1);
-            else if (event.type != SDL_KEYDOWN)
-                HandleEvent(event, session); // the close box, exposure
-            stop = stop || session.Closing();
-            got = stop ? 0 : SDL_PollEvent(&event);
+                watch.KeyUp();
+            else
+                HandleEvent(event, watch.Session()); // the close box, exposure
+            got = watch.Closing() ? 0 : SDL_PollEvent(&event);
         }
-        if (stop) break;
+        if (watch.Closing()) break;
     }
-    frontEnd.HideWindow();
+    watch.Finish();
     return 0;
 }
 
@@ -180,10 +164,10 @@ int RunApplication(int argc, char** argv) {
     if (command == TCommand::Verify) {
         // No window and no SDL: the run is played again on the headless front end.
         std::vector<std::uint8_t> bytes;
-        std::string error;
-        if (!ReadReplayFile(std::filesystem::path(options.File), bytes, error)) {
-            std::fprintf(stderr, "mirelvon: cannot read %s: %s\n", options.File.c_str(),
-                         error.c_str());
+        std::string message;
+        if (!ReadReplayArgument(std::filesystem::path(options.File), options.File, bytes,
+                                message)) {
+            std::fputs(message.c_str(), stderr);
             return headless::ReplayUnreadable;
         }
         const headless::TReplayVerdict verdict = headless::VerifyReplay(bytes);
@@ -237,14 +221,7 @@ int RunApplication(int argc, char** argv) {
         // Sleep until an event arrives or the game has work: the next tick,
         // the end of a start message, a controller to read.
         SDL_Event event;
-        int got = 0;
-        if (step.WaitMs < 0)
-            got = SDL_WaitEvent(&event);
-        else if (step.WaitMs > 0)
-            got = SDL_WaitEventTimeout(
-                &event, static_cast<int>(std::min<std::int64_t>(step.WaitMs, INT_MAX)));
-        else
-            got = SDL_PollEvent(&event);
+        int got = WaitForEvent(event, step.WaitMs);
         while (got != 0 && !session.Closing()) {
             HandleEvent(event, session);
             got = session.Closing() ? 0 : SDL_PollEvent(&event);

@@ -7,7 +7,6 @@
 #include "platform/web/AtlasGlyphs.h"
 #include "platform/web/PageReplays.h"
 #include "platform/web/PageStore.h"
-#include "records/MemorySettingsStore.h"
 #include "records/Settings.h"
 #include "records/SettingsText.h"
 #include "session/ReplayWatch.h"
@@ -184,16 +183,6 @@ class TPagePads final : public IPadSource {
     }
 };
 
-// A replay watched on the canvas: a session of its own on a clock that can
-// run faster, its settings in memory, so watching writes nothing.
-struct TWatching {
-    explicit TWatching(IClock& real) : Pace(real) {}
-    TMemorySettingsStore Store;
-    TPaceClock Pace;
-    std::unique_ptr<TSession> Session;
-    std::unique_ptr<TReplayWatch> Watch;
-};
-
 class TPageGame final : public IRunEvents {
   public:
     TPageFrontEnd FrontEnd;
@@ -203,7 +192,7 @@ class TPageGame final : public IRunEvents {
     TPagePads Pads;
     TPageReplays Replays{[this](const std::string& message) { FrontEnd.ShowError(message); }};
     std::unique_ptr<TSession> Session;
-    std::unique_ptr<TWatching> Watching;
+    std::unique_ptr<TReplayWatch> Watching; // a replay watched on the canvas
 
     bool Start() {
         Store.MakeRoom = [this] { return Replays.DropOne(); };
@@ -235,26 +224,17 @@ class TPageGame final : public IRunEvents {
     // title); false when that one could not start (the game's title is back).
     bool Watch(const TReplay& replay) {
         Session->Finish();
-        Watching = std::make_unique<TWatching>(Clock);
-        TSessionParts parts;
-        parts.FrontEnd = &FrontEnd;
-        parts.Clock = &Watching->Pace;
-        parts.Glyphs = &Glyphs;
-        parts.Store = &Watching->Store;
-        parts.Seeds = TRunSeeds(replay.Header.Seed);
-        Watching->Session = std::make_unique<TSession>(parts);
-        if (!Watching->Session->Start()) {
+        Watching = std::make_unique<TReplayWatch>(FrontEnd, Clock, Glyphs, replay);
+        if (!Watching->Start()) {
             StopWatching();
             return false;
         }
-        Watching->Watch =
-            std::make_unique<TReplayWatch>(*Watching->Session, Watching->Pace, replay);
         return true;
     }
 
     // Back to the game's title, its settings read again.
     void StopWatching() {
-        Watching->Session->Finish();
+        Watching->Finish();
         Watching.reset();
         Start();
     }
@@ -305,13 +285,12 @@ EMSCRIPTEN_KEEPALIVE int mirelvon_start() {
 EMSCRIPTEN_KEEPALIVE double mirelvon_step() {
     if (Game == nullptr || !Game->Session) return -1;
     if (Game->Watching) {
-        Game->Watching->Watch->Feed();
-        const mirelvon::TSession::TStep step = Game->Watching->Session->Step();
+        const mirelvon::TSession::TStep step = Game->Watching->Step();
         if (step.Quit) {
             Game->StopWatching();
             return 0;
         }
-        return static_cast<double>(Game->Watching->Watch->RealWait(step.WaitMs));
+        return static_cast<double>(step.WaitMs);
     }
     const mirelvon::TSession::TStep step = Game->Session->Step();
     if (step.Quit) {
@@ -330,7 +309,7 @@ EMSCRIPTEN_KEEPALIVE int mirelvon_key(int virtualKey, int alt, int repeat) {
         if (virtualKey == mirelvon::vkEscape)
             Game->StopWatching();
         else
-            Game->Watching->Pace.SetSpeed(mirelvon::FastForward);
+            Game->Watching->KeyDown(virtualKey);
         return 1;
     }
     return Game->Session->KeyDown(virtualKey, alt != 0, repeat != 0) ? 1 : 0;
@@ -338,7 +317,7 @@ EMSCRIPTEN_KEEPALIVE int mirelvon_key(int virtualKey, int alt, int repeat) {
 
 // A key let go: watching goes at its own pace again.
 EMSCRIPTEN_KEEPALIVE void mirelvon_key_up() {
-    if (Game != nullptr && Game->Watching) Game->Watching->Pace.SetSpeed(1);
+    if (Game != nullptr && Game->Watching) Game->Watching->KeyUp();
 }
 
 // The page went out of sight (its timers stop): a stage pauses. Watching a
@@ -365,7 +344,7 @@ EMSCRIPTEN_KEEPALIVE void mirelvon_set_palette(int palette) {
 
 EMSCRIPTEN_KEEPALIVE void mirelvon_repaint_all() {
     if (Game != nullptr && Game->Watching)
-        Game->Watching->Session->RepaintAll();
+        Game->Watching->Session().RepaintAll();
     else if (Game != nullptr && Game->Session)
         Game->Session->RepaintAll();
 }
@@ -380,7 +359,7 @@ EMSCRIPTEN_KEEPALIVE void mirelvon_save() {
 // The game's state (core/Types.h: 1 the title, 2 a stage, ...), of the
 // watched run while a replay is watched.
 EMSCRIPTEN_KEEPALIVE int mirelvon_state() {
-    if (Game != nullptr && Game->Watching) return Game->Watching->Session->State();
+    if (Game != nullptr && Game->Watching) return Game->Watching->Session().State();
     return Game != nullptr && Game->Session ? Game->Session->State() : 0;
 }
 

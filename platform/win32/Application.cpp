@@ -14,7 +14,6 @@
 #include "platform/win32/PrintAnswer.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/XInputPads.h"
-#include "records/MemorySettingsStore.h"
 #include "session/CommandLine.h"
 #include "session/ReplayWatch.h"
 #include "session/Session.h"
@@ -25,6 +24,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mirelvon::platform {
@@ -45,8 +45,8 @@ std::filesystem::path ProgramFolder() {
 
 class TWinFrontEnd final : public IFrontEnd {
   public:
-    TSession* Session = nullptr;    // messages go to it while it is set
-    TPaceClock* Watching = nullptr; // set while a recorded run is shown
+    TSession* Session = nullptr;      // messages go to it while it is set
+    TReplayWatch* Watching = nullptr; // set while a recorded run is shown
 
     ~TWinFrontEnd() override { Session = nullptr; }
 
@@ -117,11 +117,7 @@ LRESULT TWinFrontEnd::Handle(HWND window, UINT message, WPARAM w, LPARAM l) {
         // stay with the system.
         const int key = static_cast<int>(w);
         if (Watching != nullptr) {
-            // Watching: Esc stops, any other key goes faster while held.
-            if (key == VK_ESCAPE)
-                session.RequestClose();
-            else
-                Watching->SetSpeed(FastForward);
+            Watching->KeyDown(key); // Esc stops, any other key goes faster while held
             return 0;
         }
         const bool alt = message == WM_SYSKEYDOWN && (l & (1 << 29)) != 0;
@@ -131,7 +127,7 @@ LRESULT TWinFrontEnd::Handle(HWND window, UINT message, WPARAM w, LPARAM l) {
     }
     case WM_KEYUP:
     case WM_SYSKEYUP:
-        if (Watching != nullptr) Watching->SetSpeed(1);
+        if (Watching != nullptr) Watching->KeyUp();
         break;
     case WM_SYSCHAR:
         // Alt with a character looks for a menu the window does not have,
@@ -187,19 +183,24 @@ TSettingsPlace SettingsPlace() {
     return place;
 }
 
+// Hands the window's waiting messages to it until the session is closing.
+void PumpMessages(TSession& session) {
+    MSG msg;
+    while (!session.Closing() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) session.RequestClose();
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
 // --replay FILE: the recorded run in the window at its own pace. The
 // session keeps its settings in memory: watching takes no lock and writes
 // nothing, whichever way it ends.
 int WatchReplay(const std::string& file) {
-    std::vector<std::uint8_t> bytes;
-    std::string error;
-    if (!ReadReplayFile(std::filesystem::path(Wide(file)), bytes, error)) {
-        PrintAnswer("mirelvon: cannot read " + file + ": " + error + "\n");
-        return 2;
-    }
-    const TReplayReading reading = ReadReplay(bytes);
-    if (!reading.Ok) {
-        PrintAnswer("mirelvon: " + file + ": " + reading.Error + "\n");
+    TReplay replay;
+    std::string message;
+    if (!ReadReplayToWatch(std::filesystem::path(Wide(file)), file, replay, message)) {
+        PrintAnswer(message);
         return 2;
     }
     TWinFrontEnd frontEnd;
@@ -211,36 +212,21 @@ int WatchReplay(const std::string& file) {
         frontEnd.ShowError(e.what());
         return 1;
     }
-    TMemorySettingsStore store;
     TWinClock real;
-    TPaceClock pace(real);
-    TSessionParts parts;
-    parts.FrontEnd = &frontEnd;
-    parts.Clock = &pace;
-    parts.Glyphs = glyphs.get();
-    parts.Store = &store;
-    parts.Seeds = TRunSeeds(reading.Replay.Header.Seed);
-    TSession session(parts);
-    frontEnd.Session = &session;
-    frontEnd.Watching = &pace;
-    if (!session.Start()) return 1;
-    TReplayWatch watch(session, pace, reading.Replay);
+    TReplayWatch watch(frontEnd, real, *glyphs, std::move(replay));
+    frontEnd.Session = &watch.Session();
+    frontEnd.Watching = &watch;
+    if (!watch.Start()) return 1;
     TTimerResolution timer;
     for (;;) {
-        watch.Feed();
-        const TSession::TStep step = session.Step();
+        const TSession::TStep step = watch.Step();
         if (step.Quit) break;
         timer.Hold(step.Ticking);
-        WaitForWork(real, watch.RealWait(step.WaitMs));
-        MSG msg;
-        while (!session.Closing() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) session.RequestClose();
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (session.Closing()) break;
+        WaitForWork(real, step.WaitMs);
+        PumpMessages(watch.Session());
+        if (watch.Closing()) break;
     }
-    session.Finish(); // into the store in memory: nothing on the disk
+    watch.Finish(); // into the store in memory: nothing on the disk
     return 0;
 }
 
@@ -261,9 +247,10 @@ int RunApplication(const std::vector<std::string>& args) {
     case TCommand::Verify: {
         // No window: the run is played again on the headless front end.
         std::vector<std::uint8_t> bytes;
-        std::string error;
-        if (!ReadReplayFile(std::filesystem::path(Wide(options.File)), bytes, error)) {
-            PrintAnswer("mirelvon: cannot read " + options.File + ": " + error + "\n");
+        std::string message;
+        if (!ReadReplayArgument(std::filesystem::path(Wide(options.File)), options.File, bytes,
+                                message)) {
+            PrintAnswer(message);
             return headless::ReplayUnreadable;
         }
         const headless::TReplayVerdict verdict = headless::VerifyReplay(bytes);
@@ -316,12 +303,7 @@ int RunApplication(const std::vector<std::string>& args) {
         // nothing ticks and the system's timer is left alone.
         timer.Hold(step.Ticking);
         WaitForWork(clock, step.WaitMs);
-        MSG msg;
-        while (!session.Closing() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) session.RequestClose();
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
+        PumpMessages(session);
         if (session.Closing()) break;
     }
     return session.Finish();

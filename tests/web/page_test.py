@@ -857,6 +857,15 @@ def opening_replays(b, server):
         text = open_replay(g.tab, path)
         check("replays: %s verified on the page" % os.path.basename(path),
               text.strip().endswith("verified") and text.startswith("claimed:"), text)
+        # Where the desktop programs' verdict is committed, the page's is it
+        # letter for letter.
+        verdict = os.path.splitext(path)[0] + ".verdict"
+        if os.path.exists(verdict):
+            with open(verdict, encoding="utf-8") as f:
+                want = f.read()
+            shown = g.tab.js("document.getElementById('verdict').textContent")
+            check("replays: %s: the page's verdict is the desktop programs'" %
+                  os.path.basename(path), shown == want, repr(shown))
         # Watching starts from the title after a moment, and Esc stops it.
         check("replays: %s is watched" % os.path.basename(path), g.tab.js("mirelvonTest.watching()"))
         g.advance(1600)

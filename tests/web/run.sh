@@ -21,5 +21,17 @@ out=${3:-$work/browser}
 echo "--- the Linux game's screens"
 "$here/../window/screens.sh" "$linux" "$work/linux" >"$work/screens.log" 2>&1 ||
   { cat "$work/screens.log"; echo "FAIL - the Linux game's screens could not be taken"; exit 1; }
+# One replay, one verdict: the Linux program's here, the Windows program's
+# in its ctest (cmake/ProgramAnswer.cmake), the page's in page_test.py, all
+# letter for letter the committed one.
+echo "--- one replay verified by the Linux program"
+verdict_of=$here/../replays/normal-retry-clear
+if "$linux" --verify "$verdict_of.mrv" | cmp -s - "$verdict_of.verdict"; then
+  echo "ok   - the Linux program's verdict on normal-retry-clear.mrv is the committed one"
+else
+  "$linux" --verify "$verdict_of.mrv" | sed 's/^/    /'
+  echo "FAIL - the Linux program's verdict on normal-retry-clear.mrv is not the committed one"
+  exit 1
+fi
 echo "--- the page in headless Chromium"
 /usr/bin/python3 "$here/page_test.py" "$web" "$work/linux" "$out"

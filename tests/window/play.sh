@@ -6,6 +6,14 @@
 #                      tick rate after "Ready" and "Go!", a wall hit, and a
 #                      retry on the very same picture. It starts the game
 #                      (folder "play") and leaves it on the retry's stage.
+#   play_kept_run      a run that ranks, played by keys in a fresh game on a
+#                      ranking of negative scores: an arrow held down (the
+#                      keyboard's auto-repeat) into the wall, a retry, the
+#                      wall again, a give-up, the name kept, Esc on the title.
+#                      The replay kept beside the settings file is proven by
+#                      --verify with the ranking's first entry in that file as
+#                      its result, and --replay ends on the screen the player
+#                      saw last and writes nothing.
 #   play_dense_title FUZZ
 #                      on a screen of 192 DPI (the caller makes it so), the
 #                      window at twice its size, every pixel a 2 x 2 block,
@@ -137,6 +145,109 @@ t5=$(now_ms)
 shot ready2
 until same ready1 ready2 || [ $(($(now_ms) - t5)) -gt 1500 ]; do shot ready2; done
 check "retry: the same layout, start dot, readouts and \"Ready\", pixel for pixel" same ready1 ready2
+}
+
+# The game keys of a replay file (0 Return, 1 Esc, 2 Left, 3 Up, 4 Right,
+# 5 Down), one a line.
+replay_keys() {
+  python3 - "$1" <<'PY'
+import sys
+b = open(sys.argv[1], "rb").read()
+i = 12
+i += 1 + b[i] + 3 + 2 + 4 + 8  # version text, mode, stages, GameTime, Interval, seed
+def var():
+    global i
+    v = s = 0
+    while True:
+        c = b[i]; i += 1; v |= (c & 0x7F) << s; s += 7
+        if c < 0x80: return v
+while b[i] not in (0x00, 0x30, 0x31):
+    code = b[i]; i += 1; var()
+    if 0x10 <= code <= 0x15: print(code - 0x10)
+    elif code == 0x20: i += 1; var(); i += 4
+    elif code == 0x21: var()
+    else: n = var(); i += n  # a later event: its length and bytes
+PY
+}
+# The program's answer to an option, as the player's terminal shows it.
+program_answer() {
+  if [ "$harness_system" = wine ]; then
+    "$loader" "$exe" "$@" </dev/null 2>/dev/null | tr -d '\r'
+  else
+    "$bin" "$@" </dev/null 2>/dev/null
+  fi
+}
+# An arrow held down until the stage's message shows: the keyboard's own
+# auto-repeat presses it again and again. The window takes the focus, so
+# the keys come as the keyboard's (a key sent to a window never repeats).
+hold_until_message() { # hold_until_message KEY
+  xdotool windowfocus --sync "$win" 2>/dev/null
+  xdotool keydown "$1" 2>/dev/null
+  wait_blue_text shown
+  local shown=$?
+  xdotool keyup "$1" 2>/dev/null
+  return $shown
+}
+
+play_kept_run() {
+local ranks="" n
+for n in 0 1 2 3 4; do
+  ranks+=$'\r\n'"[Score$n]"$'\r\n'"Score=-$((n + 1))"$'\r\nName=X\r\nStartStage=1\r\nLastStage=1\r\nMode=0\r\n'
+done
+start_game kept $'[Basic]\r\nLastStage=30\r\nGameTime=60\r\nLastName=KEP\r\nInterval=50\r\n'"$ranks"
+key Return
+wait_blue_text gone
+hold_until_message Up || fail "kept run: no message after holding Up into the wall"
+key Return # the retry
+wait_blue_text gone
+hold_until_message Up || fail "kept run: no message after the retry's held Up"
+sleep 0.3
+shot kept_end # the last screen of the run, which watching it ends on
+key Escape    # gives up; 0 points rank first
+sleep 0.8
+key Return    # the name as it stands
+sleep 0.8
+last_key Escape
+wait_exit 30
+check "kept run: the program ends normally (status $status)" [ "$status" = 0 ]
+local ini folder replay entry verdict ups
+ini=$(settings_file)
+folder=$(dirname "$ini")
+replay=$(ls "$folder"/replays/*.mrv 2>/dev/null | head -n1)
+check "kept run: its replay is kept beside the settings file" [ -n "$replay" ]
+[ -n "$replay" ] || return 0
+ups=$(replay_keys "$replay" | grep -cx 3)
+check "kept run: the held arrow repeated ($ups Up key-downs in the replay)" ge "$ups" 6
+# The ranking's first entry as --verify names a run: "Normal 1-1 0".
+entry=$(tr -d '\r' <"$ini" | awk '/^\[/ { on = ($0 == "[Score0]") } on && /=/ { split($0, kv, "="); v[kv[1]] = kv[2] }
+  END { split("Normal Cross Maze Random", m, " "); printf "%s %s-%s %s", m[v["Mode"] + 1], v["StartStage"], v["LastStage"], v["Score"] }')
+verdict=$(program_answer --verify "$replay")
+check "kept run: --verify proves it, its result the ranking's first entry ($entry)" \
+  [ "$verdict" = "claimed:      $entry (gave up)"$'\n'"played again: $entry (gave up)"$'\n'"verified" ]
+[ "$verdict" = "claimed:      $entry (gave up)"$'\n'"played again: $entry (gave up)"$'\n'"verified" ] ||
+  echo "$verdict" | sed 's/^/    /'
+tr -d '\r' <"$ini" | grep -qx "Name=KEP" || fail "kept run: the name was not kept in the ranking"
+
+# Watching it: at its own pace it takes as long as it was played; its last
+# outcome screen then stays.
+cp "$replay" "$work/kept.mrv"
+game_args=(--replay "$work/kept.mrv")
+if launch_game watch; then
+  for _ in $(seq 120); do
+    sleep 0.5
+    shot watch_end
+    same watch_end kept_end && break
+  done
+  check "--replay ends on the screen the player saw, pixel for pixel" same watch_end kept_end
+  last_key Escape
+  wait_exit 20
+  check "--replay: Esc ends it normally (status $status)" [ "$status" = 0 ]
+  check "--replay writes nothing, beside the program or in the player's folder" \
+    eval '[ -z "$(find "$game_dir" -mindepth 1 ! -name mirelvon ! -name mirelvon.exe ! -name stdout ! -name stderr ! -path "$game_dir/home")" ]'
+else
+  fail "--replay: the window did not show"
+fi
+game_args=()
 }
 
 play_dense_title() { # play_dense_title FUZZ

@@ -31,7 +31,6 @@ wait_blue_text gone
 key Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up
 wait_blue_text shown
 sleep 0.3
-shot run_end # the last screen of the run, which watching it ends on
 key Escape
 sleep 0.5
 shot title2
@@ -42,34 +41,9 @@ wait_exit 10
 check "Esc on the title: the program ends normally (status $status)" [ "$status" = 0 ]
 check "Esc on the title: the settings file is written" [ -s "$(settings_file)" ]
 check "Esc on the title: no sanitizer report" no_sanitizer_report "$game_dir"
-replay=$(ls "$(dirname "$(settings_file)")"/replays/*.mrv 2>/dev/null | head -n1)
-check "the run given up is kept as a replay beside the settings file" [ -n "$replay" ]
-check "--verify proves the kept run" \
-  eval '[ -n "$replay" ] && "$bin" --verify "$replay" | tail -n1 | grep -qx verified'
 
-# === 6b. watching the kept run ends on the screen the player saw ==============
-if [ -n "$replay" ]; then
-  cp "$replay" "$work/watched.mrv"
-  game_args=(--replay "$work/watched.mrv")
-  if launch_game watch; then
-    # At its own pace the run takes as long as it was played; the last
-    # outcome screen then stays.
-    for _ in $(seq 120); do
-      sleep 0.5
-      shot watch_end
-      same watch_end run_end && break
-    done
-    check "--replay ends on the screen the player saw, pixel for pixel" same watch_end run_end
-    last_key Escape
-    wait_exit 10
-    check "--replay: Esc ends it normally (status $status)" [ "$status" = 0 ]
-    check "--replay writes nothing, beside the program or in the player's folder" \
-      eval '[ -z "$(find "$game_dir" -mindepth 1 ! -name mirelvon ! -name stdout ! -name stderr ! -path "$game_dir/home")" ]'
-  else
-    fail "--replay: the window did not show"
-  fi
-  game_args=()
-fi
+# === 6b. a run that ranks, kept as a replay, proven and watched ===============
+play_kept_run
 
 # === 7. SIGTERM in the middle of a stage saves and exits ======================
 start_game sigterm

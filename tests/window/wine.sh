@@ -101,6 +101,11 @@ else
 fi
 
 if [ -z "$quick" ]; then
+  # === 7b. a run that ranks, kept as a replay, proven and watched =============
+  play_kept_run
+fi
+
+if [ -z "$quick" ]; then
   # === 8. a dense screen: the window grows by a whole factor ==================
   wine_dpi 192
   play_dense_title 0%
