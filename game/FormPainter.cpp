@@ -26,9 +26,32 @@ TRect Grown(const TRect& r, std::int32_t by) {
     return {r.Left - by, r.Top - by, r.Right + by, r.Bottom + by};
 }
 
-// Panels, image and client size: any change there repaints the whole frame.
+// Where the picture of the playfield shows in the frame, if it shows.
+TRect PictureBox(const TForm_Game& form) {
+    const TImage& img = form.Img_Canvas;
+    if (!form.Pnl_Canvas.Visible || !img.Visible) return {};
+    return Box(form.Pnl_Canvas.Left + img.Left, form.Pnl_Canvas.Top + img.Top,
+               std::min(img.Width, form.Canvas.Width()),
+               std::min(img.Height, form.Canvas.Height()));
+}
+
+// The box of the ring around the dot, or an empty one where none shows: only
+// in the colour-blind palette, while a stage runs or waits for its start.
+TRect DotMarkBox(const TForm_Game& form, std::int32_t palette) {
+    if (palette != PaletteColourBlind || form.GameState != gsPlaying || form.Paused) return {};
+    if (!form.Canvas.Contains(form.CurPos.X, form.CurPos.Y)) return {};
+    const TRect shown = PictureBox(form);
+    if (shown.Empty()) return {};
+    const std::int32_t side = 2 * DotMarkOuter + 1;
+    return Intersect(Box(shown.Left + form.CurPos.X - DotMarkOuter,
+                         shown.Top + form.CurPos.Y - DotMarkOuter, side, side),
+                     shown);
+}
+
+// Panels, image, client size, the pause cover: any change there repaints
+// the whole frame.
 std::vector<std::int32_t> LayoutOf(const TForm_Game& form) {
-    std::vector<std::int32_t> v{form.ClientWidth, form.ClientHeight};
+    std::vector<std::int32_t> v{form.ClientWidth, form.ClientHeight, form.Paused ? 1 : 0};
     v.reserve(40);
     auto control = [&](const TControl& c) {
         v.insert(v.end(), {c.Visible ? 1 : 0, c.Left, c.Top, c.Width, c.Height});
@@ -64,6 +87,19 @@ std::size_t Utf8Length(unsigned char lead) {
 }
 
 } // namespace
+
+TColor PresentedColour(TColor c, std::int32_t palette) {
+    if (palette != PaletteColourBlind) return c;
+    if (c == clRed) return clSafeWall;
+    if (c == clLime) return clSafeGoal;
+    return c;
+}
+
+void TFormPainter::SetPalette(std::int32_t palette) {
+    if (palette == palette_) return;
+    palette_ = palette;
+    repaintAll_ = true;
+}
 
 bool TFormPainter::TLabelLook::operator==(const TLabelLook& o) const {
     if (Visible != o.Visible) return false;
@@ -165,7 +201,11 @@ void TFormPainter::PaintPanel(const TPanel& panel, const TImage* image, const TP
                 const TColor* src = canvas.Pixels().data() +
                                     static_cast<std::size_t>(row - y0) * canvas.Width() - x0;
                 TColor* dst = frame_.Pixels.data() + static_cast<std::size_t>(row) * frame_.Width;
-                std::copy(src + r.Left, src + r.Right, dst + r.Left);
+                if (palette_ == PaletteGame)
+                    std::copy(src + r.Left, src + r.Right, dst + r.Left);
+                else
+                    for (std::int32_t col = r.Left; col < r.Right; ++col)
+                        dst[col] = PresentedColour(src[col], palette_);
             }
             covered = r == area;
         }
@@ -212,6 +252,68 @@ void TFormPainter::PaintScene(const TForm_Game& form, const TRect& clip) {
             if (!Intersect(box, area).Empty()) PaintLabel(*label, *panel, area);
         }
     }
+    if (!mark_.Empty()) PaintDotMark(form, Intersect(mark_, clip));
+    if (form.Paused) PaintPauseCover(form, clip);
+    if (!form.KeyCard.empty()) PaintKeyCard(form, clip);
+}
+
+void TFormPainter::PaintDotMark(const TForm_Game& form, const TRect& clip) {
+    // A ring on the floor around the dot, so walls, goal and trail still
+    // show as they are.
+    const TRect shown = PictureBox(form);
+    const std::int32_t cx = shown.Left + form.CurPos.X, cy = shown.Top + form.CurPos.Y;
+    for (std::int32_t row = clip.Top; row < clip.Bottom; ++row)
+        for (std::int32_t col = clip.Left; col < clip.Right; ++col) {
+            const std::int32_t d2 = (col - cx) * (col - cx) + (row - cy) * (row - cy);
+            if (d2 < DotMarkInner * DotMarkInner || d2 > DotMarkOuter * DotMarkOuter) continue;
+            if (form.Canvas.PixelAt(col - shown.Left, row - shown.Top) != clWhite) continue;
+            frame_.Pixels[static_cast<std::size_t>(row) * frame_.Width + col] = clSafeMark;
+        }
+}
+
+void TFormPainter::PaintPauseCover(const TForm_Game& form, const TRect& clip) {
+    // The playfield hidden behind the panel's face, so a pause is no time to
+    // study the layout, with the message font's lines in the middle.
+    const TRect shown = PictureBox(form);
+    if (shown.Empty()) return;
+    const TRect area = Intersect(shown, clip);
+    if (area.Empty()) return;
+    Fill(area.Left, area.Top, area.Right - area.Left, area.Bottom - area.Top, form.Pnl_Canvas.Color,
+         area);
+    const TFont font = form.Lbl_Message.Font;
+    const std::string lines[] = {"Paused", "", "Resume - P"};
+    const std::int32_t lineHeight = glyphs_.LineHeight(font.Height);
+    const std::int32_t top =
+        shown.Top + (shown.Bottom - shown.Top - lineHeight * static_cast<std::int32_t>(3)) / 3;
+    for (std::int32_t i = 0; i < 3; ++i) {
+        const std::string& line = lines[static_cast<std::size_t>(i)];
+        const std::int32_t x =
+            shown.Left + (shown.Right - shown.Left - glyphs_.LineWidth(line, font.Height)) / 2;
+        PaintLine(line, font, x, top + i * lineHeight, area);
+    }
+}
+
+void TFormPainter::PaintKeyCard(const TForm_Game& form, const TRect& clip) {
+    // A raised card over the whole form, in the form's own font: a heading
+    // in the message colour, then each key and what it does.
+    const std::int32_t w = frame_.Width, h = frame_.Height;
+    Fill(0, 0, w, h, clBtnFace, clip);
+    Fill(0, 0, w, 1, clBtnHighlight, clip);
+    Fill(0, 0, 1, h, clBtnHighlight, clip);
+    Fill(0, h - 1, w, 1, clBtnShadow, clip);
+    Fill(w - 1, 0, 1, h, clBtnShadow, clip);
+    const std::int32_t height = form.FormFont.Height;
+    const std::int32_t lineHeight = glyphs_.LineHeight(height);
+    constexpr std::int32_t Margin = 16, KeyColumn = 200;
+    std::int32_t y = Margin / 2;
+    for (std::size_t i = 0; i < form.KeyCard.size(); ++i, y += lineHeight) {
+        const std::string& line = form.KeyCard[i];
+        const TFont font{height, i == 0 ? clBlue : clBlack};
+        const std::size_t tab = line.find('\t');
+        PaintLine(line.substr(0, tab), font, Margin, y, clip);
+        if (tab != std::string::npos)
+            PaintLine(line.substr(tab + 1), font, Margin + KeyColumn, y, clip);
+    }
 }
 
 std::vector<TRect> TFormPainter::Update(TForm_Game& form) {
@@ -223,7 +325,8 @@ std::vector<TRect> TFormPainter::Update(TForm_Game& form) {
         repaintAll_ = true;
     }
     std::vector<std::int32_t> layout = LayoutOf(form);
-    if (layout != layout_) repaintAll_ = true;
+    if (layout != layout_ || form.KeyCard != card_) repaintAll_ = true;
+    const TRect mark = DotMarkBox(form, palette_);
 
     // Labels whose look changed: the place they left and the place they took.
     const auto labels = LabelsOf(form);
@@ -250,8 +353,14 @@ std::vector<TRect> TFormPainter::Update(TForm_Game& form) {
                                         canvasChange.Right + x0, canvasChange.Bottom + y0},
                                        shown));
         }
+        // The ring around the dot: where it was and where it is now.
+        if (!(mark == mark_)) {
+            if (!mark_.Empty()) damage.push_back(mark_);
+            if (!mark.Empty()) damage.push_back(mark);
+        }
     }
     if (repaintAll_) damage.assign(1, Box(0, 0, frame_.Width, frame_.Height));
+    mark_ = mark;
 
     std::vector<TRect> painted;
     const TRect whole = Box(0, 0, frame_.Width, frame_.Height);
@@ -263,6 +372,7 @@ std::vector<TRect> TFormPainter::Update(TForm_Game& form) {
     }
     layout_ = std::move(layout);
     labels_ = std::move(looks);
+    card_ = form.KeyCard;
     repaintAll_ = false;
     return painted;
 }

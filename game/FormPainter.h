@@ -3,12 +3,17 @@
 // labels over them (transparent, tinted glyphs, the "&" underline). Only what
 // changed since the last call is painted again (the trail's new pixels, a
 // readout's text, a panel shown or hidden), and the painted rectangles are
-// reported so that a front end uploads and presents only those.
+// reported so that a front end uploads and presents only those. Over the
+// form it draws what the session adds: the cover of a paused stage and the
+// key card. The palette for colour-blind players changes the colours of the
+// picture alone (and marks the dot there): the playfield itself, which
+// decides every collision, keeps the game's own colours.
 #pragma once
 
 #include "core/Frame.h"
 #include "core/GlyphCache.h"
 #include "game/Form_Game.h"
+#include "records/WindowSettings.h"
 
 #include <cstdint>
 #include <string>
@@ -40,9 +45,25 @@ constexpr TColor BlendGlyph(TColor under, TColor ink, std::uint32_t coverage) {
 // The labels of the form in painting order, each with its parent panel.
 std::vector<std::pair<const TLabel*, const TPanel*>> LabelsOf(const TForm_Game& form);
 
+// The colours of the colour-blind palette: the Okabe-Ito colours, made to
+// stay apart for players with red-green colour blindness. Walls vermilion,
+// the goal blue, the trail black on the white floor, and a reddish-purple
+// ring around the dot.
+constexpr TColor clSafeWall = 0xD55E00;
+constexpr TColor clSafeGoal = 0x0072B2;
+constexpr TColor clSafeMark = 0xCC79A7;
+// The ring around the dot: the floor pixels between these distances.
+constexpr std::int32_t DotMarkInner = 5, DotMarkOuter = 7;
+
+// A playfield colour as the palette presents it.
+TColor PresentedColour(TColor c, std::int32_t palette);
+
 class TFormPainter {
   public:
     explicit TFormPainter(const TGlyphCache& glyphs) : glyphs_(glyphs) {}
+
+    // The palette of the picture ([Window] Palette); a change repaints all.
+    void SetPalette(std::int32_t palette);
 
     // Brings the frame up to date with the form: the client area's size, the
     // playfield pixels written since the last call (it takes the playfield's
@@ -66,6 +87,9 @@ class TFormPainter {
 
   private:
     void PaintScene(const TForm_Game& form, const TRect& clip);
+    void PaintDotMark(const TForm_Game& form, const TRect& clip);
+    void PaintPauseCover(const TForm_Game& form, const TRect& clip);
+    void PaintKeyCard(const TForm_Game& form, const TRect& clip);
     void PaintPanel(const TPanel& panel, const TImage* image, const TPlayfield& canvas,
                     const TRect& clip);
     void PaintLabel(const TLabel& label, const TPanel& parent, const TRect& clip);
@@ -79,6 +103,9 @@ class TFormPainter {
     bool repaintAll_ = true;
     std::vector<std::int32_t> layout_; // panels, image and client size as last painted
     std::vector<TLabelLook> labels_;   // every label as last painted
+    std::vector<std::string> card_;    // the key card as last painted
+    std::int32_t palette_ = 0;
+    TRect mark_{}; // the ring around the dot as last painted
 };
 
 } // namespace mirelvon

@@ -70,6 +70,17 @@ class TForm_Game {
     // Set when the window is to close (Esc on the title).
     bool CloseRequested = false;
 
+    // A stage the player stopped: no tick runs, the picture covers the
+    // playfield, and only the pause key goes on. A pause asked for during the
+    // start messages waits for them to end and comes before the first tick.
+    bool Paused = false;
+    bool PauseAsked = false;
+    std::int64_t PausedAt = 0; // clock ms
+
+    // The key card over the whole form: its lines (a tab splits a line into
+    // the key and what it does), empty while no card shows.
+    std::vector<std::string> KeyCard;
+
     // --- controls ----------------------------------------------------------
     TFont FormFont{-15, clBlack};
     std::int32_t ClientWidth = FormClientWidth;
@@ -119,6 +130,13 @@ class TForm_Game {
     void ComputeNext();
     void TraceMove();
     void PlayKey(int key);
+    // The pause key on a stage: stops it, resumes it, or (during the start
+    // messages) asks for a pause or takes the request back. Returns whether
+    // anything changed.
+    bool TogglePause();
+    // Stops a running stage (or asks to), never resumes one: what a lost
+    // focus does. Returns whether anything changed.
+    bool PauseStage();
     void StageFailed();
     void StageClear();
     void AllClear();

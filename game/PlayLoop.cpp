@@ -17,7 +17,7 @@ std::int32_t Abs32(std::int32_t v) {
 } // namespace
 
 void TForm_Game::AppIdle(bool& done) {
-    if (GameState == gsPlaying) {
+    if (GameState == gsPlaying && !Paused) {
         const std::int64_t now = clock_.NowMs();
         if (StartPhase != TStartPhase::None) {
             if (now >= StartPhaseEnds) FinishStartPhase();
@@ -30,7 +30,7 @@ void TForm_Game::AppIdle(bool& done) {
 }
 
 std::int64_t TForm_Game::IdleWaitMs() {
-    if (GameState != gsPlaying) return -1;
+    if (GameState != gsPlaying || Paused) return -1;
     const std::int64_t now = clock_.NowMs();
     if (StartPhase != TStartPhase::None) return std::max<std::int64_t>(0, StartPhaseEnds - now);
     // A tick runs on the first reading past LastTick + Interval.
@@ -126,6 +126,33 @@ void TForm_Game::PlayKey(int key) {
     default:
         break; // a running stage cannot be left
     }
+}
+
+bool TForm_Game::TogglePause() {
+    if (GameState != gsPlaying) return false;
+    if (StartPhase != TStartPhase::None) {
+        PauseAsked = !PauseAsked;
+        return true;
+    }
+    if (!Paused) return PauseStage();
+    // The stage goes on where it stopped: the time paused is no part of the
+    // tick under way, whatever Interval says.
+    LastTick = CheckedAdd64(LastTick, CheckedSub64(clock_.NowMs(), PausedAt));
+    Paused = false;
+    return true;
+}
+
+bool TForm_Game::PauseStage() {
+    if (GameState != gsPlaying || Paused) return false;
+    if (StartPhase != TStartPhase::None) {
+        if (PauseAsked) return false;
+        PauseAsked = true;
+        return true;
+    }
+    Paused = true;
+    PauseAsked = false;
+    PausedAt = clock_.NowMs();
+    return true;
 }
 
 void TForm_Game::StageFailed() {

@@ -14,6 +14,8 @@ constexpr std::int64_t GoMs = 500;
 
 void TForm_Game::BeginStage(bool newLayout) {
     GameState = gsPlaying;
+    Paused = false;
+    PauseAsked = false;
     Lbl_maker.Visible = false;
     Pnl_Rank.Visible = false;
     Realign(); // the playfield spans the whole width again
@@ -53,6 +55,7 @@ void TForm_Game::FinishStartPhase() {
     ShowMessageLines({""}); // an empty line clears the block
     StartPhase = TStartPhase::None;
     LastTick = clock_.NowMs();
+    if (PauseAsked) PauseStage(); // before the first tick
 }
 
 void TForm_Game::BuildStage() {

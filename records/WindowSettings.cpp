@@ -12,6 +12,9 @@ TWindowSettings ReadWindowSettings(const TIniDocument& ini) {
     s.Fullscreen = ini.ReadInteger(Section, "Fullscreen", 0) != 0;
     s.Scale = ini.ReadInteger(Section, "Scale", 0);
     if (s.Scale < 1) s.Scale = 0;
+    s.PauseOnFocusLoss = ini.ReadInteger(Section, "PauseOnFocusLoss", 0) != 0;
+    s.Palette = ini.ReadInteger(Section, "Palette", PaletteGame);
+    if (s.Palette != PaletteColourBlind) s.Palette = PaletteGame;
     return s;
 }
 
@@ -24,6 +27,14 @@ void WriteWindowSettings(TIniDocument& ini, const TWindowSettings& settings) {
         ini.WriteInteger(Section, "Scale", settings.Scale);
     else
         ini.RemoveKey(Section, "Scale");
+    if (settings.PauseOnFocusLoss)
+        ini.WriteInteger(Section, "PauseOnFocusLoss", 1);
+    else
+        ini.RemoveKey(Section, "PauseOnFocusLoss");
+    if (settings.Palette != PaletteGame)
+        ini.WriteInteger(Section, "Palette", settings.Palette);
+    else
+        ini.RemoveKey(Section, "Palette");
     ini.RemoveSectionIfEmpty(Section);
 }
 

@@ -107,10 +107,16 @@ std::string HelpText(const std::string& settingsPlace) {
            "  Esc             leave the game (title); give up (after a failure)\n"
            "  1 to 5          watch the run of that ranking entry (title; the\n"
            "                  number row), when it is kept; Esc back to the title\n"
+           "  P, Pause        pause a stage, and go on (the game's keys wait)\n"
+           "  F1              the keys of the screen; F1 or Esc closes the card\n"
            "  F11, Alt+Return fullscreen on or off\n"
            "  +, -            a larger or smaller window (whole factors)\n"
            "A game controller works too: the D-pad or the left stick are the\n"
-           "arrows, A and Start are Return, B and Back are Esc.\n"
+           "arrows, A and Start are Return, B and Back are Esc, X pauses.\n"
+           "\n"
+           "In [Window] of the settings file: PauseOnFocusLoss=1 pauses a stage\n"
+           "when another window takes the focus; Palette=1 shows walls, goal and\n"
+           "dot in colours told apart with red-green colour blindness.\n"
            "\n"
            "Settings and the ranking: " +
            settingsPlace +

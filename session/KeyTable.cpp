@@ -19,8 +19,11 @@ constexpr TKeyUse Game{true, TWindowKey::NotTheWindows, false};
 constexpr TKeyUse Window(TWindowKey key) {
     return {false, key, true};
 }
+constexpr TKeyUse Own(TSessionKey key) {
+    return {false, TWindowKey::NotTheWindows, true, key};
+}
 constexpr TKeyUse Watch(int entry) {
-    return {false, TWindowKey::NotTheWindows, true, entry};
+    return {false, TWindowKey::NotTheWindows, true, TSessionKey::None, entry};
 }
 
 // The first rule that fits decides: Alt+Return is the window's, a plain
@@ -43,6 +46,9 @@ constexpr TKeyRule KeyTable[] = {
     {vkRankingEntry1 + 2, TAlt::Any, Watch(3)},
     {vkRankingEntry1 + 3, TAlt::Any, Watch(4)},
     {vkRankingEntry5, TAlt::Any, Watch(5)},
+    {vkP, TAlt::Any, Own(TSessionKey::Pause)},
+    {vkPause, TAlt::Any, Own(TSessionKey::Pause)},
+    {vkF1, TAlt::Any, Own(TSessionKey::KeyCard)},
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "session/PadKeys.h"
 
 #include "core/Types.h"
+#include "session/KeyTable.h"
 
 namespace mirelvon {
 
@@ -20,9 +21,10 @@ std::vector<int> TPadKeys::Sample(const TPadState& s, std::int64_t nowMs) {
         s.Down || StickHolds(s.StickY, held_[kDown].Down),
         s.A || s.Start,
         s.B || s.Back,
+        s.X,
     };
-    static constexpr std::array<int, kCount> codes{vkLeft, vkUp,     vkRight,
-                                                   vkDown, vkReturn, vkEscape};
+    static constexpr std::array<int, kCount> codes{vkLeft,   vkUp,     vkRight, vkDown,
+                                                   vkReturn, vkEscape, vkPause};
     std::vector<int> keys;
     for (int k = 0; k < kCount; ++k) {
         THeld& h = held_[k];

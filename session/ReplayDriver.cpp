@@ -76,6 +76,7 @@ void TReplayDriver::StartRun() {
 std::optional<std::int64_t> TReplayDriver::NextTickAt() const {
     const TForm_Game& form = session_.Form();
     if (form.GameState != gsPlaying) return std::nullopt;
+    if (form.Paused) return std::max(clock_.Now, pauseEnds_);
     if (form.StartPhase != TStartPhase::None) return std::max(clock_.Now, form.StartPhaseEnds);
     // A tick runs on the first reading past LastTick + Interval.
     std::int64_t step = std::int64_t{Interval} + 1;
@@ -91,14 +92,26 @@ std::optional<std::int64_t> TReplayDriver::NextTickAt() const {
 
 bool TReplayDriver::PlayUntil(std::int64_t until) {
     const TForm_Game& form = session_.Form();
-    while (!AllFed() && !ended_ && !Astray() && form.RunTicks < replay_.Events[next_].Tick) {
+    while (!AllFed() && !ended_ && !Astray() && Before(replay_.Events[next_])) {
         const std::optional<std::int64_t> at = NextTickAt();
         if (!at) break;
         if (*at > until) return false;
         clock_.Now = *at;
-        session_.Idle();
+        if (form.Paused)
+            session_.Pause(); // the pause is over: the stage goes on where it stopped
+        else
+            session_.Idle();
     }
     return true;
+}
+
+bool TReplayDriver::Before(const TReplayEvent& e) const {
+    const TForm_Game& form = session_.Form();
+    if (form.Paused) return true;
+    if (e.Kind == TReplayEventKind::Pause && form.GameState == gsPlaying &&
+        form.StartPhase != TStartPhase::None)
+        return true;
+    return form.RunTicks < e.Tick;
 }
 
 void TReplayDriver::Follow(std::int64_t until) {
@@ -147,6 +160,15 @@ bool TReplayDriver::FeedNext() {
             return false;
         }
         ++checkpoints_;
+    } else if (e.Kind == TReplayEventKind::Pause) {
+        // The player's pause, as it came; it ends before the next event.
+        session_.Pause();
+        if (!form.Paused) {
+            differs_ = "differs before " + Where(e) + ": a pause where the run played again " +
+                       "stands at " + OutcomeName(form.GameState);
+            return false;
+        }
+        pauseEnds_ = clock_.Now + pauseMs_;
     }
     ++next_;
     return true;

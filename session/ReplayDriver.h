@@ -50,6 +50,10 @@ class TKeptSettings {
 std::string OutcomeName(TGameState state);
 
 constexpr std::int64_t ReplayForever = std::numeric_limits<std::int64_t>::max();
+// How long a recorded pause lasts when a run is played again to be checked:
+// long, so that a pause that changed the run would show at the next
+// checkpoint.
+constexpr std::int64_t ReplayCheckPauseMs = 60'000;
 
 class TReplayDriver {
   public:
@@ -68,9 +72,12 @@ class TReplayDriver {
     std::size_t Fed() const { return next_; }
     bool AllFed() const { return next_ >= replay_.Events.size(); }
 
-    // When the run's next tick falls, or its start message ends, on the
-    // clock the run was played on; none while it waits for a key, or once
-    // a clock-timed run's milliseconds are used up.
+    // How long each recorded pause lasts as the run plays again.
+    void SetPauseMs(std::int64_t ms) { pauseMs_ = ms; }
+
+    // When the run's next tick falls, its start message ends or its pause
+    // ends, on the clock the run was played on; none while it waits for a
+    // key, or once a clock-timed run's milliseconds are used up.
     std::optional<std::int64_t> NextTickAt() const;
     // Runs the ticks before the next event whose moment is at `until` or
     // before. True when nothing more plays before the event: it is due,
@@ -96,6 +103,9 @@ class TReplayDriver {
 
   private:
     std::string Where(const TReplayEvent& e) const;
+    // Whether the run has still to play before the event: ticks, the start
+    // messages before a pause (a pause comes when they end), a pause.
+    bool Before(const TReplayEvent& e) const;
 
     TSession& session_;
     TSteppedClock& clock_;
@@ -103,6 +113,8 @@ class TReplayDriver {
     std::vector<std::int64_t> elapsed_; // with Interval <= 0: each tick's milliseconds
     std::size_t next_ = 0;
     std::size_t checkpoints_ = 0;
+    std::int64_t pauseMs_ = ReplayCheckPauseMs;
+    std::int64_t pauseEnds_ = 0; // while the session is paused: when it goes on
     bool started_ = false;
     bool ended_ = false;
     TReplayClaim replayed_;

@@ -21,7 +21,8 @@ enum : std::uint8_t {
     evElapsed = 0x21,
     evClaim = 0x30,
     evName = 0x31,
-    evLaterFirst = 0x40, // 0x40 a pause, when there is one
+    evPause = 0x40,
+    evLaterFirst = 0x41,
     evLaterLast = 0x7F,
 };
 
@@ -172,6 +173,11 @@ std::vector<std::uint8_t> WriteReplay(const TReplay& replay) {
             w.Var(delta);
             w.Zig(e.Value);
             break;
+        case TReplayEventKind::Pause:
+            w.U8(evPause);
+            w.Var(delta);
+            w.Var(0); // no bytes: room for what a later version may tell of it
+            break;
         }
     }
     if (replay.Claim.Ending != TRunEnding::None) {
@@ -307,6 +313,11 @@ TReplayReading ReadReplay(std::span<const std::uint8_t> bytes) {
             if (++checkpoints > ReplayMaxCheckpoints)
                 return fail("too long: more than " + std::to_string(ReplayMaxCheckpoints) +
                             " stages and retries");
+        } else if (code == evPause) {
+            e.Kind = TReplayEventKind::Pause;
+            std::uint64_t n = 0;
+            if (!r.Var(n)) return fail("damaged: an event's length out of range");
+            r.Skip(n);
         } else if (code == evElapsed) {
             e.Kind = TReplayEventKind::Elapsed;
             if (!r.Zig(e.Value) || !Fits32(e.Value))

@@ -12,8 +12,10 @@
 //   0x10 + k   a game key, k the place in Return, Esc, Left, Up, Right, Down
 //   0x20       a checkpoint: outcome byte, zigzag score, 32-bit field checksum
 //   0x21       the milliseconds the tick took (only when Interval <= 0)
-//   0x40-0x7F  kept for later events (0x40 a pause): a length and bytes,
-//              which this version steps over
+//   0x40       a pause the player made before the tick: a length (0) and
+//              as many bytes, stepped over; a pause changes nothing of the run
+//   0x41-0x7F  kept for later events: a length and bytes, which this
+//              version steps over
 // then 0x30 the claim (how it ended, zigzag score, start, last stage, mode),
 // 0x31 the name (a length byte and its bytes), and 0x00 the end, followed by
 // FNV-1a (32 bits) of everything before it. A replay comes from outside:
@@ -50,7 +52,7 @@ struct TReplayHeader {
     std::uint64_t Seed = 0;
 };
 
-enum class TReplayEventKind : std::uint8_t { Key, Checkpoint, Elapsed };
+enum class TReplayEventKind : std::uint8_t { Key, Checkpoint, Elapsed, Pause };
 
 struct TReplayEvent {
     TReplayEventKind Kind = TReplayEventKind::Key;

@@ -23,6 +23,8 @@ void TPaceClock::SetSpeed(std::int64_t speed) {
 TReplayWatch::TReplayWatch(IFrontEnd& frontEnd, IClock& real, const IGlyphSource& glyphs,
                            TReplay replay, std::int64_t titleHoldMs)
     : pace_(real), run_(frontEnd, glyphs, std::move(replay)), titleHoldMs_(titleHoldMs) {
+    // A pause of the player's shows as long as an outcome screen does.
+    run_.Driver().SetPauseMs(WatchHoldMs);
     const TReplay& r = run_.Driver().Replay();
     lastKey_ = r.Events.size();
     if (r.Claim.Ending != TRunEnding::None)

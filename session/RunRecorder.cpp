@@ -52,6 +52,14 @@ void TRunRecorder::Elapsed(std::int64_t tick, std::int64_t ms) {
     replay_.Events.push_back(e);
 }
 
+void TRunRecorder::Pause(std::int64_t tick) {
+    if (!recording_) return;
+    TReplayEvent e;
+    e.Kind = TReplayEventKind::Pause;
+    e.Tick = tick;
+    replay_.Events.push_back(e);
+}
+
 void TRunRecorder::End(TRunEnding ending, const TRunEnd& run) {
     if (!recording_) return;
     recording_ = false;

@@ -23,6 +23,8 @@ class TRunRecorder {
     void Checkpoint(std::int64_t tick, TGameState outcome, std::int32_t score,
                     const TPlayfield& field);
     void Elapsed(std::int64_t tick, std::int64_t ms);
+    // The player paused the stage before this tick.
+    void Pause(std::int64_t tick);
     // The run has ended: how, and its result; keys after it are no part of it.
     void End(TRunEnding ending, const TRunEnd& run);
     // The name its ranking entry was given.

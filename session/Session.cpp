@@ -25,11 +25,19 @@ bool TSession::Guarded(const std::function<void()>& work) {
         work();
         return true;
     } catch (const std::exception& e) {
-        parts_.FrontEnd->ShowError(e.what());
+        Say(e.what());
     } catch (...) {
-        parts_.FrontEnd->ShowError("An unknown error occurred.");
+        Say("An unknown error occurred.");
     }
     return false;
+}
+
+void TSession::Say(const std::string& message) {
+    // The box takes the focus: that is no reason to pause.
+    ownFocus_ = true;
+    parts_.FrontEnd->ShowError(message);
+    ownFocus_ = false;
+    ownFocusUntil_ = parts_.Clock->NowMs() + OwnFocusGraceMs;
 }
 
 TSize TSession::Picture() const {
@@ -47,8 +55,9 @@ bool TSession::Start() {
     std::string notice;
     if (!Guarded([&] { notice = form_->FormCreate(); })) return false;
     started_ = true;
-    if (!notice.empty()) fe.ShowError(notice);
+    if (!notice.empty()) Say(notice);
     policy_ = TWindowPolicy(WindowSettings);
+    painter_->SetPalette(policy_.Palette());
 
     // Not resizable, placed by the system at its final size; shown once the
     // first frame is drawn.
@@ -61,7 +70,12 @@ bool TSession::Start() {
         return false;
 
     Guarded([&] { form_->FormShow(); });
-    if (policy_.FullscreenAtStart()) policy_.SetFullscreen(fe.SetFullscreen(true));
+    if (policy_.FullscreenAtStart()) {
+        ownFocus_ = true;
+        policy_.SetFullscreen(fe.SetFullscreen(true));
+        ownFocus_ = false;
+        ownFocusUntil_ = parts_.Clock->NowMs() + OwnFocusGraceMs;
+    }
     Paint();
     fe.ShowWindow();
     return true;
@@ -109,7 +123,7 @@ TSession::TStep TSession::Step() {
     }
     for (const int key : pads_.Poll(now)) {
         if (closing_) break;
-        Key(key);
+        KeyDown(key, false, false);
     }
     if (!closing_) Idle();
     if (closing_) {
@@ -120,18 +134,20 @@ TSession::TStep TSession::Step() {
     std::int64_t wait = -1;
     Guarded([&] { wait = form_->IdleWaitMs(); });
     step.WaitMs = pads_.Wait(wait, parts_.Clock->NowMs());
-    step.Ticking = form_->GameState == gsPlaying;
+    step.Ticking = form_->GameState == gsPlaying && !form_->Paused;
     return step;
 }
 
 void TSession::Idle() {
     const TGameState before = form_->GameState;
     const std::int64_t ticks = form_->RunTicks;
+    const bool wasPaused = form_->Paused;
     Guarded([&] {
         bool done = false;
         form_->AppIdle(done);
     });
     if (form_->CloseRequested) closing_ = true;
+    NotePause(wasPaused); // one asked for during the start messages
     if (!recorder_.Recording() || form_->RunTicks == ticks) return;
     // Only with Interval <= 0 does a tick take off what the clock says.
     if (Interval <= 0) recorder_.Elapsed(form_->RunTicks, form_->TickElapsed);
@@ -146,6 +162,9 @@ TRunStart TSession::RunNow() const {
 
 void TSession::Key(int virtualKey) {
     if (closing_ || !KeyUseFor(virtualKey, false).Game) return;
+    // Neither a paused stage nor the key card takes the game's keys, and
+    // what nothing took is no part of the run.
+    if (form_->Paused || KeyCardShown()) return;
     const TGameState before = form_->GameState;
     IRunEvents* events = parts_.RunEvents;
     if (before == gsTitle && virtualKey == vkReturn) {
@@ -244,16 +263,67 @@ bool TSession::KeyDown(int virtualKey, bool alt, bool repeat) {
         }
         return true;
     }
+    const bool once = !(repeat && use.OnceWhileHeld);
     if (use.RankingEntry > 0) {
-        if (!OnTitle()) return false;
+        if (!OnTitle() || KeyCardShown()) return false;
         if (!repeat) WatchEntry(use.RankingEntry);
         return true;
     }
-    if (use.Game)
+    if (KeyCardShown() && use.Game) {
+        // Esc closes the card and quits nothing.
+        if (virtualKey == vkEscape && !repeat) ToggleKeyCard();
+    } else if (use.Game)
         Key(virtualKey);
-    else if (use.Window != TWindowKey::NotTheWindows && !(repeat && use.OnceWhileHeld))
+    else if (use.Session == TSessionKey::Pause) {
+        if (once && !KeyCardShown()) Pause();
+    } else if (use.Session == TSessionKey::KeyCard) {
+        if (once) ToggleKeyCard();
+    } else if (use.Window != TWindowKey::NotTheWindows && !(repeat && use.OnceWhileHeld))
         WindowKey(use.Window);
     return use.Taken();
+}
+
+void TSession::NotePause(bool wasPaused) {
+    if (wasPaused || !form_->Paused) return;
+    if (recorder_.Recording()) recorder_.Pause(form_->RunTicks);
+}
+
+void TSession::Pause() {
+    if (closing_) return;
+    const bool wasPaused = form_->Paused;
+    Guarded([&] { form_->TogglePause(); });
+    NotePause(wasPaused);
+}
+
+void TSession::ToggleKeyCard() {
+    if (closing_) return;
+    if (KeyCardShown()) {
+        form_->KeyCard.clear();
+        return;
+    }
+    const bool wasPaused = form_->Paused;
+    Guarded([&] { form_->PauseStage(); });
+    NotePause(wasPaused);
+    form_->KeyCard =
+        KeyCardLines(form_->GameState, {parts_.Pads != nullptr, parts_.KeptRuns != nullptr});
+}
+
+void TSession::FocusLost() {
+    if (ownFocus_ || parts_.Clock->NowMs() < ownFocusUntil_) return;
+    if (policy_.PauseOnFocusLoss()) Hidden();
+}
+
+void TSession::SetPalette(std::int32_t palette) {
+    policy_.SetPalette(palette == PaletteColourBlind ? PaletteColourBlind : PaletteGame);
+    painter_->SetPalette(policy_.Palette());
+    WindowSettings = policy_.Settings(); // kept current for a save on any way out
+}
+
+void TSession::Hidden() {
+    if (closing_) return;
+    const bool wasPaused = form_->Paused;
+    Guarded([&] { form_->PauseStage(); });
+    NotePause(wasPaused);
 }
 
 void TSession::WindowKey(TWindowKey key) {
@@ -262,7 +332,12 @@ void TSession::WindowKey(TWindowKey key) {
         switch (key) {
         case TWindowKey::Fullscreen: {
             const bool wanted = !policy_.Fullscreen();
-            if (!fe.SetFullscreen(wanted)) return;
+            // The switch may take the focus away for a moment: no pause.
+            ownFocus_ = true;
+            const bool switched = fe.SetFullscreen(wanted);
+            ownFocus_ = false;
+            ownFocusUntil_ = parts_.Clock->NowMs() + OwnFocusGraceMs;
+            if (!switched) return;
             policy_.SetFullscreen(wanted);
             // Without a window manager nobody gives the window its size back.
             if (!wanted) fe.SetWindowScale(sized_, policy_.Scale());

@@ -18,6 +18,7 @@
 #include "game/FormPainter.h"
 #include "game/Form_Game.h"
 #include "records/SettingsStore.h"
+#include "session/KeyCard.h"
 #include "session/KeyTable.h"
 #include "session/PadPoller.h"
 #include "session/ReplayShelf.h"
@@ -115,6 +116,27 @@ class TSession {
     void Idle();
     // A key of the window's own.
     void WindowKey(TWindowKey key);
+    // The pause key (P, Pause, the controller's X): a stage stops, or goes on
+    // exactly where it stopped. During the start messages the pause is asked
+    // for and comes when they end. While a stage is paused the game's keys do
+    // nothing. A pause is recorded in the run's replay when it comes.
+    void Pause();
+    // F1: the key card of the screen shows, or goes again (Esc closes it
+    // too, and quits nothing). On a stage the card pauses it first. While it
+    // shows the game's keys do nothing.
+    void ToggleKeyCard();
+    bool KeyCardShown() const { return !form_->KeyCard.empty(); }
+    // The window lost the keyboard focus: a stage pauses if the player asked
+    // for that ([Window] PauseOnFocusLoss), except while the game's own
+    // message box or fullscreen switch takes the focus, and for a moment
+    // after.
+    void FocusLost();
+    // The player chose the palette of the picture ([Window] Palette) where
+    // the front end offers the choice; kept with the settings.
+    void SetPalette(std::int32_t palette);
+    // The page went out of sight, where its timers stop: a stage always
+    // pauses, whatever the setting, and the player's key resumes it.
+    void Hidden();
     // The window must be drawn whole at the next step (exposed, restored,
     // its drawing surface lost).
     void RepaintAll();
@@ -158,11 +180,18 @@ class TSession {
     // Where the picture goes in a client area of this size.
     TBox Placement(TSize clientArea) const;
 
+    // How long after the game's own message box or fullscreen switch a lost
+    // focus is still theirs: the system tells of it only after they return.
+    static constexpr std::int64_t OwnFocusGraceMs = 1000;
+
   private:
     void EndWatch();
     bool SaveNowHere();
     bool SaveOnceHere();
     void Paint();
+    void Say(const std::string& message);
+    // Records a pause that came since `wasPaused` was read.
+    void NotePause(bool wasPaused);
     TSize Picture() const;
     TRunStart RunNow() const;
     void Settled(const TRunEnd& run);
@@ -181,6 +210,8 @@ class TSession {
     std::unique_ptr<TTitleWatch> watch_;
     TSize sized_{};
     bool started_ = false;
+    bool ownFocus_ = false;           // the game's own box or switch is under way
+    std::int64_t ownFocusUntil_ = -1; // and a lost focus is still theirs until then
     bool exposeAll_ = true;
     bool closing_ = false;
     bool saved_ = false;

@@ -43,7 +43,16 @@ class TWindowPolicy {
     bool Fullscreen() const { return fullscreen_; }
     std::int32_t Scale() const { return scale_; }
     // What is to be remembered in [Window].
-    TWindowSettings Settings() const { return {fullscreen_, chosen_}; }
+    TWindowSettings Settings() const {
+        TWindowSettings s = remembered_;
+        s.Fullscreen = fullscreen_;
+        s.Scale = chosen_;
+        return s;
+    }
+    // The choices the window only reads: pausing on a lost focus, the palette.
+    bool PauseOnFocusLoss() const { return remembered_.PauseOnFocusLoss; }
+    std::int32_t Palette() const { return remembered_.Palette; }
+    void SetPalette(std::int32_t palette) { remembered_.Palette = palette; }
 
     // Where the picture goes in a client area of this size: the largest
     // whole factor that fits, centred.

@@ -213,11 +213,13 @@ TEST_F(Session, ControllersAreReadOnTheirScheduleAndPressTheGamesKeys) {
 
 TEST(KeyTable, WhatEachCodeDoes) {
     using W = TWindowKey;
+    using S = TSessionKey;
     const struct {
         int Key;
         bool Alt;
         bool Game;
         TWindowKey Window;
+        TSessionKey Own = S::None;
     } cases[] = {
         {vkReturn, false, true, W::NotTheWindows},
         {vkReturn, true, false, W::Fullscreen},
@@ -233,8 +235,12 @@ TEST(KeyTable, WhatEachCodeDoes) {
         {vkAdd, false, false, W::Larger},
         {vkOemMinus, false, false, W::Smaller},
         {vkSubtract, true, false, W::Smaller},
+        {0x50 /* P */, false, false, W::NotTheWindows, S::Pause},
+        {0x13 /* Pause */, false, false, W::NotTheWindows, S::Pause},
+        {0x70 /* F1 */, false, false, W::NotTheWindows, S::KeyCard},
+        {0x70 /* F1 */, true, false, W::NotTheWindows, S::KeyCard},
         {'A', false, false, W::NotTheWindows},
-        {0x70 /* F1 */, false, false, W::NotTheWindows},
+        {0x20 /* Space */, false, false, W::NotTheWindows},
         {0, false, false, W::NotTheWindows},
         {0x2D /* Insert */, true, false, W::NotTheWindows},
     };
@@ -243,9 +249,11 @@ TEST(KeyTable, WhatEachCodeDoes) {
         SCOPED_TRACE(std::to_string(c.Key) + (c.Alt ? " with Alt" : ""));
         EXPECT_EQ(use.Game, c.Game);
         EXPECT_EQ(use.Window, c.Window);
-        // The window's keys act once while held; the game's count every repeat.
-        EXPECT_EQ(use.OnceWhileHeld, c.Window != W::NotTheWindows);
-        EXPECT_EQ(use.Taken(), c.Game || c.Window != W::NotTheWindows);
+        EXPECT_EQ(use.Session, c.Own);
+        // The window's and the session's keys act once while held; the
+        // game's count every repeat.
+        EXPECT_EQ(use.OnceWhileHeld, c.Window != W::NotTheWindows || c.Own != S::None);
+        EXPECT_EQ(use.Taken(), c.Game || c.Window != W::NotTheWindows || c.Own != S::None);
         EXPECT_EQ(use.RankingEntry, 0);
     }
     // The number row's 1 to 5 name the ranking's entries, and are no key of

@@ -33,6 +33,8 @@ TEST_F(WindowSection, ValuesAreReadWithTheirDefaults) {
         const char* File;
         bool Fullscreen;
         std::int32_t Scale;
+        bool PauseOnFocusLoss = false;
+        std::int32_t Palette = PaletteGame;
     } cases[] = {
         {"", false, 0},
         {"[Basic]\r\nLastStage=30\r\n", false, 0}, // an older file
@@ -43,12 +45,16 @@ TEST_F(WindowSection, ValuesAreReadWithTheirDefaults) {
         {"[Window]\r\nScale=-2\r\n", false, 0},
         {"[Window]\r\nScale=big\r\n", false, 0},
         {"[Window]\r\nScale=$4\r\n", false, 4},
+        {"[Window]\r\nPauseOnFocusLoss=1\r\nPalette=1\r\n", false, 0, true, PaletteColourBlind},
+        {"[Window]\r\nPauseOnFocusLoss=no\r\nPalette=2\r\n", false, 0}, // unknown: the game's
+        {"[Window]\r\nPalette=-1\r\n", false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);
-        WindowSettings = {true, 9};
+        WindowSettings = {true, 9, true, PaletteColourBlind};
         ReadSettingsText(c.File);
-        EXPECT_EQ(WindowSettings, (TWindowSettings{c.Fullscreen, c.Scale}));
+        EXPECT_EQ(WindowSettings,
+                  (TWindowSettings{c.Fullscreen, c.Scale, c.PauseOnFocusLoss, c.Palette}));
     }
 }
 
@@ -74,6 +80,10 @@ TEST_F(WindowSection, OnlyTheKeysThatDifferAreWrittenAtTheEnd) {
         {{true, 0}, "\r\n[Window]\r\nFullscreen=1\r\n"},
         {{false, 2}, "\r\n[Window]\r\nScale=2\r\n"},
         {{true, 3}, "\r\n[Window]\r\nFullscreen=1\r\nScale=3\r\n"},
+        {{false, 0, true}, "\r\n[Window]\r\nPauseOnFocusLoss=1\r\n"},
+        {{false, 0, false, PaletteColourBlind}, "\r\n[Window]\r\nPalette=1\r\n"},
+        {{false, 2, true, PaletteColourBlind},
+         "\r\n[Window]\r\nScale=2\r\nPauseOnFocusLoss=1\r\nPalette=1\r\n"},
     };
     for (const auto& c : cases) {
         WindowSettings = c.Settings;
@@ -84,7 +94,8 @@ TEST_F(WindowSection, OnlyTheKeysThatDifferAreWrittenAtTheEnd) {
 TEST_F(WindowSection, GoingBackToTheDefaultsRestoresTheFileExactly) {
     const std::string file = DefaultFile();
     for (const TWindowSettings& chosen :
-         {TWindowSettings{true, 0}, TWindowSettings{false, 2}, TWindowSettings{true, 4}}) {
+         {TWindowSettings{true, 0}, TWindowSettings{false, 2}, TWindowSettings{true, 4},
+          TWindowSettings{false, 0, true}, TWindowSettings{false, 0, false, PaletteColourBlind}}) {
         WindowSettings = chosen;
         const std::string withWindow = WriteSettingsText(file);
         ReadSettingsText(withWindow);

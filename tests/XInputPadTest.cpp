@@ -3,6 +3,7 @@
 // hook speaking the Linux hook's commands.
 #include "core/Types.h"
 #include "platform/win32/PadMapping.h"
+#include "session/KeyTable.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,8 @@ TEST(XInputPad, ButtonsAndStickAsTheGamesKeys) {
         {"Start", {.Buttons = XPadStart}, {vkReturn}},
         {"B", {.Buttons = XPadB}, {vkEscape}},
         {"Back", {.Buttons = XPadBack}, {vkEscape}},
-        {"X, Y, shoulders, stick clicks: nothing", {.Buttons = 0xC3C0}, {}},
+        {"X: the pause key", {.Buttons = XPadX}, {vkPause}},
+        {"Y, shoulders, stick clicks: nothing", {.Buttons = 0x83C0}, {}},
         {"triggers and the right stick: nothing",
          {.LeftTrigger = 255, .RightTrigger = 255, .ThumbRX = 32767, .ThumbRY = -32768},
          {}},

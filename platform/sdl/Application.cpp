@@ -64,6 +64,9 @@ void HandleEvent(const SDL_Event& event, TSession& session) {
             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             event.window.event == SDL_WINDOWEVENT_RESTORED)
             session.RepaintAll();
+        // Another window took the keyboard focus: the session decides
+        // whether a stage pauses (never for the game's own box or switch).
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) session.FocusLost();
         break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:

@@ -75,6 +75,7 @@ std::vector<TPadReading> TGamepads::Read(bool) {
         s.B = button(SDL_CONTROLLER_BUTTON_B);
         s.Start = button(SDL_CONTROLLER_BUTTON_START);
         s.Back = button(SDL_CONTROLLER_BUTTON_BACK);
+        s.X = button(SDL_CONTROLLER_BUTTON_X);
         s.StickX = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
         s.StickY = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY);
         readings.push_back({static_cast<std::int32_t>(p.Id), s});

@@ -6,9 +6,9 @@
 
 namespace mirelvon::platform {
 
-// The key's virtual-key code: the game's keys, and the window's own keys
-// under Windows' codes (session/KeyTable.h), and the number row's 1 to 5;
-// 0 for any other. The
+// The key's virtual-key code: the game's keys, the window's and the
+// session's own keys under Windows' codes (session/KeyTable.h), and the
+// number row's 1 to 5; 0 for any other. The
 // keypad's arrows count as arrows while Num Lock is off.
 int VirtualKey(const SDL_Keysym& key) {
     // The number row by its place on the keyboard, whatever the layout
@@ -50,6 +50,12 @@ int VirtualKey(const SDL_Keysym& key) {
         return vkOemMinus;
     case SDLK_KP_MINUS:
         return vkSubtract;
+    case SDLK_p:
+        return vkP;
+    case SDLK_PAUSE:
+        return vkPause;
+    case SDLK_F1:
+        return vkF1;
     default:
         return 0;
     }

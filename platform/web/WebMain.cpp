@@ -69,7 +69,7 @@ EM_JS(int, js_pads_attached, (), {
     return Module.page.padsAttached() ? 1 : 0;
 });
 // Up to `max` readings of four int32: id, buttons (bit 0 up, 1 down, 2 left,
-// 3 right, 4 A, 5 B, 6 Start, 7 Back), stick x and y (-32768 to 32767).
+// 3 right, 4 A, 5 B, 6 Start, 7 Back, 8 X), stick x and y (-32768 to 32767).
 EM_JS(int, js_pads_read, (std::int32_t* readings, int max), {
     const pads = Module.page.padsRead().slice(0, max);
     pads.forEach((r, i) => { for (let k = 0; k < 4; k++) HEAP32[(readings >> 2) + i * 4 + k] = r[k]; });
@@ -174,6 +174,7 @@ class TPagePads final : public IPadSource {
             reading.State.B = (b & 32) != 0;
             reading.State.Start = (b & 64) != 0;
             reading.State.Back = (b & 128) != 0;
+            reading.State.X = (b & 256) != 0;
             reading.State.StickX = r[2];
             reading.State.StickY = r[3];
             readings.push_back(reading);
@@ -321,6 +322,28 @@ EMSCRIPTEN_KEEPALIVE void mirelvon_key_up() {
         Game->Watching->KeyUp();
     else if (Game != nullptr && Game->Session)
         Game->Session->KeyUp(0);
+}
+
+// The page went out of sight (its timers stop): a stage pauses. Watching a
+// replay waits on its own.
+EMSCRIPTEN_KEEPALIVE void mirelvon_hidden() {
+    if (Game != nullptr && Game->Session && !Game->Watching) Game->Session->Hidden();
+}
+
+// The page lost the keyboard focus: a stage pauses if the settings ask so.
+EMSCRIPTEN_KEEPALIVE void mirelvon_focus_lost() {
+    if (Game != nullptr && Game->Session && !Game->Watching) Game->Session->FocusLost();
+}
+
+// The palette of the picture ([Window] Palette), kept in the page's copy
+// of the settings at once; -1 before the game runs.
+EMSCRIPTEN_KEEPALIVE int mirelvon_palette() {
+    return Game != nullptr && Game->Session ? Game->Session->Window().Palette() : -1;
+}
+EMSCRIPTEN_KEEPALIVE void mirelvon_set_palette(int palette) {
+    if (Game == nullptr || !Game->Session) return;
+    Game->Session->SetPalette(palette);
+    if (!Game->Watching) Game->Session->SaveNow();
 }
 
 EMSCRIPTEN_KEEPALIVE void mirelvon_repaint_all() {

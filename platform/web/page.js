@@ -168,7 +168,8 @@
       return false;
     },
     // The desktop's mapping on the browser's standard layout: the D-pad and
-    // the left stick, A (0) and Start (9) for Return, B (1) and Back (8) for Esc.
+    // the left stick, A (0) and Start (9) for Return, B (1) and Back (8) for
+    // Esc, X (2) for the pause key.
     padsRead() {
       const out = [];
       const pads = navigator.getGamepads ? navigator.getGamepads() : [];
@@ -176,7 +177,7 @@
         if (!p || !p.connected) continue;
         const down = (i) => (p.buttons[i] ? p.buttons[i].pressed : false);
         const bits = (down(12) ? 1 : 0) | (down(13) ? 2 : 0) | (down(14) ? 4 : 0) | (down(15) ? 8 : 0) |
-                     (down(0) ? 16 : 0) | (down(1) ? 32 : 0) | (down(9) ? 64 : 0) | (down(8) ? 128 : 0);
+                     (down(0) ? 16 : 0) | (down(1) ? 32 : 0) | (down(9) ? 64 : 0) | (down(8) ? 128 : 0) | (down(2) ? 256 : 0);
         const axis = (i) => Math.max(-32768, Math.min(32767, Math.round((p.axes[i] || 0) * 32767)));
         out.push([p.index + 1, bits, axis(0), axis(1)]);
       }
@@ -283,6 +284,7 @@
   const keyCodes = {
     ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40, Enter: 13, Escape: 27, F11: 0x7a,
     "+": 0xbb, "=": 0xbb, "-": 0xbd, NumpadAdd: 0x6b, NumpadSubtract: 0x6d,
+    KeyP: 0x50, Pause: 0x13, F1: 0x70,
     // The number row by its place (not the keypad): a ranking entry's run.
     Digit1: 0x31, Digit2: 0x32, Digit3: 0x33, Digit4: 0x34, Digit5: 0x35,
   };
@@ -315,7 +317,7 @@
           again(60);
         }, delay);
       };
-      if (code !== 13 && code !== 27) again(400);
+      if (code === 37 || code === 38 || code === 39 || code === 40) again(400);
     });
     for (const end of ["pointerup", "pointercancel", "pointerleave"])
       b.addEventListener(end, () => {
@@ -350,12 +352,32 @@
   window.addEventListener("resize", layout);
   document.addEventListener("visibilitychange", () => {
     if (document.hidden) {
+      // No timer runs in a hidden tab: a stage pauses, and the player's key
+      // resumes it.
+      if (game) game._mirelvon_hidden();
       clearTimeout(timer);
       timer = null;
     } else if (game) {
       game._mirelvon_repaint_all();
       step();
     }
+  });
+  // The page lost the keyboard focus: the settings say whether a stage pauses.
+  window.addEventListener("blur", () => {
+    if (!game) return;
+    game._mirelvon_focus_lost();
+    step();
+  });
+  // The palette of the picture, kept in the page's copy of the settings.
+  const palette = document.getElementById("palette");
+  function showPalette() {
+    if (game) palette.checked = game._mirelvon_palette() === 1;
+  }
+  palette.addEventListener("change", () => {
+    if (!game) return;
+    game._mirelvon_set_palette(palette.checked ? 1 : 0);
+    step();
+    canvas.focus();
   });
   window.addEventListener("pagehide", () => {
     if (game) game._mirelvon_save();
@@ -366,6 +388,7 @@
       restartingQuietly();
       game._mirelvon_storage_changed();
       step();
+      showPalette();
     }
   });
   window.addEventListener("gamepadconnected", () => step());
@@ -396,6 +419,7 @@
       restartingQuietly();
       const loaded = game._mirelvon_load_file(p, bytes.length);
       quietRestart = false;
+      showPalette();
       if (loaded === 1)
         say(file.name + " was loaded: its settings are taken and its ranking merged with this browser's.", true);
       else if (loaded === 2)
@@ -513,6 +537,7 @@
         game = module;
         canvas.focus();
         step();
+        showPalette();
         keepForOffline();
       })
       .catch((err) => failed(err && err.message ? err.message : String(err)));

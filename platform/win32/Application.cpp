@@ -150,6 +150,11 @@ LRESULT TWinFrontEnd::Handle(HWND window, UINT message, WPARAM w, LPARAM l) {
         EndPaint(window, &ps);
         return 0;
     }
+    case WM_ACTIVATE:
+        // Another window took the focus: the session decides whether a
+        // stage pauses (never for the game's own box or fullscreen switch).
+        if (LOWORD(w) == WA_INACTIVE && Watching == nullptr) session.FocusLost();
+        break;
     case WM_ERASEBKGND:
         return 1; // the picture and the black around it cover the client area
     case WmDpiChanged:

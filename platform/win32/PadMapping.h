@@ -46,6 +46,7 @@ inline TPadState PadStateOf(const TXInputGamepad& g) {
     s.B = (g.Buttons & XPadB) != 0;
     s.Start = (g.Buttons & XPadStart) != 0;
     s.Back = (g.Buttons & XPadBack) != 0;
+    s.X = (g.Buttons & XPadX) != 0;
     s.StickX = g.ThumbLX;
     // Up is positive in XInput: turned over, full up (32767) is -32767 and
     // full down (-32768) stays inside the range as 32767.

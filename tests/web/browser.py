@@ -143,7 +143,8 @@ class Tab:
         codes = {"Return": ("Enter", "Enter", 13), "Escape": ("Escape", "Escape", 27),
                  "Left": ("ArrowLeft", "ArrowLeft", 37), "Up": ("ArrowUp", "ArrowUp", 38),
                  "Right": ("ArrowRight", "ArrowRight", 39), "Down": ("ArrowDown", "ArrowDown", 40),
-                 "Shift": ("Shift", "ShiftLeft", 16)}
+                 "Shift": ("Shift", "ShiftLeft", 16), "P": ("p", "KeyP", 0x50),
+                 "F1": ("F1", "F1", 0x70)}
         key, code, vk = codes[name]
         params = {"key": key, "code": code, "windowsVirtualKeyCode": vk,
                   "autoRepeat": repeat, "modifiers": 1 if alt else 0}

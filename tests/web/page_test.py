@@ -272,6 +272,12 @@ def touch_keys(b, server):
     g.through_start()
     for _ in range(29):
         g.tab.tap("#touch [data-key='39']")
+    g.tab.tap("#touch [data-key='80']")
+    paused = g.tab.pixels()
+    g.advance(5000)
+    check("the Pause key under the picture pauses the stage", count(paused, RED) == 0
+          and g.tab.pixels() == paused)
+    g.tab.tap("#touch [data-key='80']")
     check("the Right key under the picture steers the dot to the goal", g.tick_until_message(40))
     g.shot("08-all-cleared")
     g.tab.close()
@@ -349,18 +355,58 @@ def load_file(tab, path):
 
 
 def hidden_tab(b, server):
-    """A hidden tab does nothing at all, not even a stage's ticks."""
+    """A hidden tab cannot tick: the stage pauses, loses no time, and P resumes it."""
     g = Game(b.tab(), server, laid("run"))
     g.key("Return")
+    g.through_start()
+    for _ in range(5):
+        g.tick()
+    before = g.tab.pixels()
     check("a stage runs a timer", g.tab.js("mirelvonTest.timerPending()"))
     other = b.tab(server.url + "no-such-page")
     other.send("Page.bringToFront")
     g.tab.wait_for("document.visibilityState === 'hidden'")
     check("a hidden tab has no timer", not g.tab.js("mirelvonTest.timerPending()"))
+    g.advance(30000)  # the clock runs on meanwhile
     other.close()
     g.tab.send("Page.bringToFront")
     g.tab.wait_for("document.visibilityState === 'visible'")
-    check("the timer is back with the tab", g.tab.js("mirelvonTest.timerPending()"))
+    paused = g.tab.pixels()
+    check("back, the stage waits paused under its cover for the player's key",
+          not g.tab.js("mirelvonTest.timerPending()") and count(paused, RED) == 0
+          and count(paused, BLUE) > 0 and crop(paused, 220, 5, 110, 30) == crop(before, 220, 5, 110, 30))
+    g.key("Up", "Return", "Escape")
+    check("the game's keys do nothing while paused", g.tab.pixels() == paused)
+    g.key("P")
+    check("P resumes the stage as it was, with no time taken off",
+          g.tab.pixels() == before and g.tab.js("mirelvonTest.timerPending()"))
+    g.tick()
+    check("and it ticks on", g.tab.pixels() != before)
+    g.tab.close()
+
+
+def palette(b, server):
+    """The palette for colour-blind players: chosen on the page, kept in the stored settings."""
+    g = Game(b.tab(), server, laid("run"))
+    box = "document.getElementById('palette')"
+    check("the page offers the palette, off by default", g.tab.js(box + ".checked") is False)
+    g.key("Return")
+    game = g.tab.pixels()
+    g.tab.js(box + ".click()", gesture=True)
+    safe = g.tab.pixels()
+    vermilion, blue = b"\xd5\x5e\x00", b"\x00\x72\xb2"
+    walls = [i for i in range(0, len(game[2]), 3) if game[2][i:i + 3] == RED]
+    check("the walls take the palette's colour, pixel for pixel where they were",
+          count(safe, RED) == 0 and len(walls) > 1000 and count(safe, vermilion) == len(walls)
+          and all(safe[2][i:i + 3] == vermilion for i in walls))
+    check("the goal is blue", count(safe, blue) > 50 and count(safe, b"\x00\xff\x00") == 0)
+    stored = g.stored().decode("latin-1")
+    check("the choice is in the stored settings", "[Window]\r\nPalette=1\r\n" in stored, stored[-60:])
+    g.tab.go(g.url)
+    g.tab.wait_for("window.mirelvonFirstFrameMs !== undefined")
+    check("and is there on the next visit", g.tab.js(box + ".checked") is True)
+    g.tab.js(box + ".click()", gesture=True)
+    check("taken back, no trace of it is stored", "Palette" not in g.stored().decode("latin-1"))
     g.tab.close()
 
 
@@ -845,7 +891,7 @@ def main():
     b = browser.Browser()
     start = time.time()
     try:
-        for test in (run_of_thirty, run_of_one, touch_keys, two_tabs, hidden_tab, controller,
+        for test in (run_of_thirty, run_of_one, touch_keys, two_tabs, hidden_tab, palette, controller,
                      carrying_files, lines_kept_as_stored,
                      keys_and_scale, without_storage, failed_load, the_page, offline, phones,
                      replay_of_a_run, replays_give_way, opening_replays):

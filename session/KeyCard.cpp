@@ -1,0 +1,49 @@
+// The key card's lines for each screen.
+#include "session/KeyCard.h"
+
+namespace mirelvon {
+
+namespace {
+
+// The keys of the screen itself, by the state that routes them.
+std::vector<std::string> ScreenKeys(TGameState screen) {
+    switch (screen) {
+    case gsTitle:
+        return {"Start\tReturn", "Mode\t\u2191 \u2193", "Stage\t\u2190 \u2192", "Close\tEsc"};
+    case gsPlaying:
+        return {"Speed up (every press)\t\u2190 \u2191 \u2192 \u2193"};
+    case gsCleared:
+        return {"Next stage\tReturn"};
+    case gsFailed:
+        return {"Retry\tReturn", "Give up\tEsc"};
+    case gsAllCleared:
+        return {"Ranking\tReturn"};
+    case gsNameEntry:
+        return {"Letter\t\u2191 \u2193", "Place\t\u2190 \u2192", "Done\tReturn"};
+    case gsNone:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+std::vector<std::string> KeyCardLines(TGameState screen, const TKeyCardFacts& facts) {
+    std::vector<std::string> lines{"Keys"};
+    for (std::string& line : ScreenKeys(screen))
+        lines.push_back(std::move(line));
+    if (screen == gsTitle && facts.KeptRuns) lines.push_back("Watch a ranked run\t1 to 5");
+    lines.push_back("Pause a stage, resume\tP, Pause");
+    lines.push_back("This card, close it\tF1 (or Esc)");
+    lines.push_back("Fullscreen\tF11, Alt+Return");
+    lines.push_back("Window larger, smaller\t+  -");
+    if (facts.Controller) {
+        lines.push_back("Controller\tD-pad, left stick: arrows");
+        lines.push_back("\tA, Start: Return   B, Back: Esc");
+        lines.push_back("\tX: pause");
+    }
+    lines.push_back("Watching a kept run\tEsc stops, a held key speeds up");
+    return lines;
+}
+
+} // namespace mirelvon
