@@ -6,8 +6,7 @@
 # shortcut's target on a private Xvfb and a stage played; a silent uninstall
 # that removes all of it and keeps the player's Mirelvon.ini (the ranking)
 # byte for byte; then an uninstall with /REMOVESETTINGS that leaves nothing.
-# The kept run is opened from its file as a double-click does (start), and
-# a .mrv the player gave to another program stays with it on uninstall.
+# A .mrv the player gave to another program stays with it on uninstall.
 #
 # Usage: installer.sh path/to/Mirelvon-<version>-setup-x64.exe [PREFIX-FOLDER]
 set -uo pipefail
@@ -157,27 +156,9 @@ check "game: the run given up is kept in replays beside the program" \
 cp "$dir/Mirelvon.ini" "$work/kept.ini"
 cp -r "$dir/replays" "$work/kept-replays"
 
-# === 2b. a double-click on the kept run watches it ==========================
-# start opens a file as Explorer does (ShellExecute and the registration).
-kept=$(ls "$dir/replays"/*.mrv 2>/dev/null | head -n1)
-if [ -n "$kept" ]; then
-  (cd "$home" && exec "$loader" start /wait /unix "$kept" >"$work/open.out" 2>&1) &
-  game_pid=$!
-  if wait_window "$game_pid" 120; then
-    sleep 2.5 # past the start messages of the run's first stage
-    shot opened
-    check "open: the kept run opened from its file plays its stage (red walls, lime goal)" \
-      eval '[ "$(count opened 540x280+0+41 FF0000)" -ge 1000 ] && [ "$(count opened 540x280+0+41 00FF00)" -ge 100 ]'
-    last_key Escape
-    wait_exit 20
-    check "open: Esc stops watching (status $status)" [ "$status" = 0 ]
-    check "open: watching wrote nothing: the settings and the kept runs as they were" \
-      eval 'cmp -s "$dir/Mirelvon.ini" "$work/kept.ini" && diff -r -q "$dir/replays" "$work/kept-replays"'
-  else
-    fail "open: a double-click on a kept run showed no game window"
-    sed 's/^/    /' "$work/open.out"
-  fi
-fi
+# A double-click itself cannot be tried here: Wine's ShellExecute (start)
+# reads HKCR without the player's HKCU\Software\Classes, which Windows
+# merges into it, and says no program opens the file.
 
 # === 3. a silent uninstall keeps the ranking ================================
 wine_quiet "$dir/uninstall.exe" /S
