@@ -3,6 +3,7 @@
 #include "records/IniFile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace mirelvon {
@@ -236,6 +237,7 @@ TIniDocument::TIniDocument(std::string_view bytes) : source_(bytes) {
         eol_ = eol == TEol::Lf ? TEol::Lf : TEol::CrLf;
         sawEol = true;
     };
+    std::size_t nextLf = all.find('\n');
     while (pos < all.size()) {
         const std::size_t begin = pos;
         // Empty lines, the bulk of a padded file, go straight into the run.
@@ -253,7 +255,13 @@ TIniDocument::TIniDocument(std::string_view bytes) : source_(bytes) {
             pos += size;
             continue;
         }
-        const std::size_t end = all.find_first_of("\r\n", pos);
+        // The next LF is kept between lines, so a file of bare CRs is not
+        // searched to its end once per line; a CR is looked for only up to it.
+        if (nextLf != std::string_view::npos && nextLf < pos) nextLf = all.find('\n', pos);
+        const std::size_t limit = std::min(nextLf, all.size());
+        const void* cr = std::memchr(all.data() + pos, '\r', limit - pos);
+        const std::size_t end =
+            cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - all.data()) : nextLf;
         std::string_view text;
         TEol eol = TEol::None;
         if (end == std::string_view::npos) {
