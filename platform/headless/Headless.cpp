@@ -62,6 +62,7 @@ THeadlessGame::THeadlessGame(const THeadlessOptions& options) {
     parts.Pads = options.Pads;
     parts.RunEvents = options.RunEvents;
     parts.Seeds = TRunSeeds(options.Seed);
+    parts.Challenge = options.Challenge;
     session_ = std::make_unique<TSession>(parts);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/disk/DiskSettingsStore.h"
 #include "platform/disk/ReplayFile.h"
 #include "platform/disk/ReplayShelfDisk.h"
+#include "platform/disk/RunLinkBytes.h"
 #include "platform/headless/ReplayCheck.h"
 #include "platform/sdl/GameFonts.h"
 #include "platform/sdl/Gamepad.h"
@@ -89,7 +90,7 @@ void HandleEvent(const SDL_Event& event, TSession& session) {
 int WatchReplay(const std::string& file) {
     std::vector<std::uint8_t> bytes;
     std::string error;
-    if (!ReadReplayFile(std::filesystem::path(file), bytes, error)) {
+    if (!ReadReplayArgument(file, std::filesystem::path(file), bytes, error)) {
         std::fprintf(stderr, "mirelvon: cannot read %s: %s\n", file.c_str(), error.c_str());
         return 2;
     }
@@ -178,7 +179,7 @@ int RunApplication(int argc, char** argv) {
         // No window and no SDL: the run is played again on the headless front end.
         std::vector<std::uint8_t> bytes;
         std::string error;
-        if (!ReadReplayFile(std::filesystem::path(options.File), bytes, error)) {
+        if (!ReadReplayArgument(options.File, std::filesystem::path(options.File), bytes, error)) {
             std::fprintf(stderr, "mirelvon: cannot read %s: %s\n", options.File.c_str(),
                          error.c_str());
             return headless::ReplayUnreadable;
@@ -224,6 +225,7 @@ int RunApplication(int argc, char** argv) {
     // nanoseconds from boot, so every start draws different layouts.
     parts.Seeds = TRunSeeds(options.HasSeed ? options.Seed : SDL_GetPerformanceCounter());
     parts.ExeDir = place.ExeDir.string();
+    if (options.HasChallenge) parts.Challenge = &options.Challenge;
     TSession session(parts);
     const TExitSave exitSave([&] { return session.SaveOnce(); });
     if (!session.Start()) return 1;

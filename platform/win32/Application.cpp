@@ -6,6 +6,7 @@
 #include "platform/disk/DiskSettingsStore.h"
 #include "platform/disk/ReplayFile.h"
 #include "platform/disk/ReplayShelfDisk.h"
+#include "platform/disk/RunLinkBytes.h"
 #include "platform/headless/ReplayCheck.h"
 #include "platform/win32/GameWindow.h"
 #include "platform/win32/GdiGlyphs.h"
@@ -188,7 +189,7 @@ TSettingsPlace SettingsPlace() {
 int WatchReplay(const std::string& file) {
     std::vector<std::uint8_t> bytes;
     std::string error;
-    if (!ReadReplayFile(std::filesystem::path(Wide(file)), bytes, error)) {
+    if (!ReadReplayArgument(file, std::filesystem::path(Wide(file)), bytes, error)) {
         PrintAnswer("mirelvon: cannot read " + file + ": " + error + "\n");
         return 2;
     }
@@ -257,7 +258,8 @@ int RunApplication(const std::vector<std::string>& args) {
         // No window: the run is played again on the headless front end.
         std::vector<std::uint8_t> bytes;
         std::string error;
-        if (!ReadReplayFile(std::filesystem::path(Wide(options.File)), bytes, error)) {
+        if (!ReadReplayArgument(options.File, std::filesystem::path(Wide(options.File)), bytes,
+                                error)) {
             PrintAnswer("mirelvon: cannot read " + options.File + ": " + error + "\n");
             return headless::ReplayUnreadable;
         }
@@ -298,6 +300,7 @@ int RunApplication(const std::vector<std::string>& args) {
     parts.RunEvents = &replays;
     parts.Seeds =
         TRunSeeds(options.HasSeed ? options.Seed : static_cast<std::uint64_t>(now.QuadPart));
+    if (options.HasChallenge) parts.Challenge = &options.Challenge;
     parts.ExeDir = Utf8(place.ExeDir.wstring());
     TSession session(parts);
     frontEnd.Session = &session;
