@@ -22,4 +22,5 @@ echo "--- the Linux game's screens"
 "$here/../window/screens.sh" "$linux" "$work/linux" >"$work/screens.log" 2>&1 ||
   { cat "$work/screens.log"; echo "FAIL - the Linux game's screens could not be taken"; exit 1; }
 echo "--- the page in headless Chromium"
-/usr/bin/python3 "$here/page_test.py" "$web" "$work/linux" "$out"
+# The Linux program checks the links the page makes (--verify LINK).
+MIRELVON_LINUX="$linux" /usr/bin/python3 "$here/page_test.py" "$web" "$work/linux" "$out"
