@@ -1017,6 +1017,13 @@ def challenge_link(b, server):
     n, box = differences(ready, ref) if ref[:2] == ready[:2] else (-1, None)
     check("challenge: the stage's first frame is the Linux game's with --seed 38, pixel for pixel", n == 0,
           "%d pixels differ in %r" % (n, box))
+    # The Linux game given the same challenge as --seed LINK (screens.sh).
+    desktop = read_png(os.path.join(REF, "12-challenge-ready.png"))
+    n, box = differences(ready, desktop) if desktop[:2] == ready[:2] else (-1, None)
+    check("challenge: the Linux game's --seed LINK shows the same first frame, pixel for pixel", n == 0,
+          "%d pixels differ in %r" % (n, box))
+    check("challenge: the Linux game, ended during the challenge's run, wrote no setting",
+          saved("challenge") == laid("challenge"))
     g.through_start()
     g.key(*["Up"] * 8)
     g.tick_until_message(40)

@@ -234,4 +234,16 @@ shot 10-name-edited
 shown_key Return
 shot 11-title-new-entry
 stop_game
+
+# --- a challenge's link: seed 38 and the 30-stage run's settings, though the
+# file says LastStage=1 and the program's own seed is another ----------------
+saved_env=("${game_env[@]}")
+game_env=("${game_env[@]/MIRELVON_SEED=38/MIRELVON_SEED=7}")
+game_args=(--seed 'https://example.org/mirelvon/#challenge=AQEAAAEePAAyAAAAJgAAAAAAAAB0JBRK')
+screens_game challenge "$(settings 1)"
+shown_key Return
+shot 12-challenge-ready
+stop_game
+game_args=()
+game_env=("${saved_env[@]}")
 echo "screens written to $out"
