@@ -6,8 +6,10 @@ with the Linux game's screenshot of the same moment.
 Usage: page_test.py WEBDIR REFDIR OUTDIR
   WEBDIR  the page's folder (build/web/web)
   REFDIR  screens.sh's output for the Linux game (PNGs, NAME-laid.ini,
-          NAME-saved.ini)
+          NAME-saved.ini, NAME-replays/)
   OUTDIR  where the browser's screens go (and a picture of each difference)
+MIRELVON_LINUX=PROGRAM lets the Linux program check the page's links
+(--verify LINK); without it those checks are left out.
 """
 import base64
 import glob
