@@ -20,7 +20,10 @@ void TForm_Game::AllClearedKey(int key) {
 }
 
 void TForm_Game::EndRun() {
-    InsertScore();
+    if (Ranked)
+        InsertScore();
+    else
+        RankIndex = 5;
     if (RankIndex >= 5)
         GoTitle();
     else

@@ -48,6 +48,9 @@ class TForm_Game {
     std::int32_t RunStartStage = 1;
     std::int32_t RunLastStage = 1;
     std::int32_t RankIndex = 5;
+    // False for a run whose score takes no place in the ranking (one played
+    // for a challenge): its end goes straight back to the title.
+    bool Ranked = true;
     std::int32_t NameCursor = 1;
     // The ticks of the run so far (from the Return on the title), and what
     // the last tick took off the clock when Interval <= 0 lets real time

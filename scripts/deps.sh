@@ -3,7 +3,9 @@
 # sudo when not root); elsewhere their names are printed.
 
 MIRELVON_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev
-  libfontconfig-dev fonts-ipafont-gothic)
+  libfontconfig-dev fonts-ipafont-gothic
+  # runs' links unpacked
+  zlib1g-dev)
 MIRELVON_TEST_PACKAGES=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xdotool
   x11-apps x11-utils strace imagemagick desktop-file-utils appstream groff-base dpkg-dev file evilwm
   # a settings file shared through an access control list (setfacl, getfacl)
@@ -14,6 +16,8 @@ MIRELVON_TEST_PACKAGES=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev x
 # Windows is built from libgtest-dev's sources.
 MIRELVON_CROSS_ARCHITECTURES=(arm64 i386)
 MIRELVON_CROSS_PACKAGES=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+  # zlib for the Windows programs (runs' links unpacked)
+  libz-mingw-w64-dev
   g++-aarch64-linux-gnu qemu-user libc6:arm64 libstdc++6:arm64 libgtest-dev:arm64
   g++-i686-linux-gnu libc6:i386 libstdc++6:i386 libgtest-dev:i386
   wine wine64 wine32:i386

@@ -64,6 +64,18 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
             value = a.substr(7);
         else if (i + 1 < args.size())
             value = args[++i];
+        if (LinkKind(value) == TLinkKind::Challenge) {
+            const TChallengeReading challenge = ReadChallengeLink(value);
+            if (!challenge.Ok) {
+                options.Command = TCommand::Wrong;
+                options.Wrong =
+                    "mirelvon: --seed: the challenge cannot be played: " + challenge.Error + "\n";
+                continue;
+            }
+            options.HasChallenge = true;
+            options.Challenge = challenge.Challenge;
+            continue;
+        }
         if (!ReadSeed(value, options.Seed)) {
             options.Command = TCommand::Wrong;
             options.Wrong = "mirelvon: --seed takes a whole number from 0 to "
@@ -81,7 +93,8 @@ std::string VersionText() {
 }
 
 std::string HelpText(const std::string& settingsPlace) {
-    return "Usage: mirelvon [--seed N | --verify FILE | --replay FILE | FILE.mrv | --help |\n"
+    return "Usage: mirelvon [--seed N | --seed LINK | --verify FILE | --verify LINK |\n"
+           "                --replay FILE | --replay LINK | FILE.mrv | --help |\n"
            "                --version]\n"
            "\n"
            "Steer a dot that never stops through the stage to the green goal on\n"
@@ -89,6 +102,9 @@ std::string HelpText(const std::string& settingsPlace) {
            "\n"
            "  --seed N        the first run's layouts from seed N (0 to 2^64 - 1);\n"
            "                  each later run's follow from it\n"
+           "  --seed LINK     play a challenge's link (...#challenge=...) first: its\n"
+           "                  layouts and settings for that run only; the run is not\n"
+           "                  ranked and no setting is written\n"
            "  --verify FILE   play the recorded run in FILE again without a window\n"
            "                  and say whether its result holds (status 0 it does,\n"
            "                  1 it does not, 2 the file cannot be played)\n"
@@ -97,6 +113,9 @@ std::string HelpText(const std::string& settingsPlace) {
            "                  writes nothing\n"
            "  FILE.mrv        a replay file named alone is shown as with --replay\n"
            "                  (a double-click on it does that)\n"
+           "  --verify LINK, --replay LINK\n"
+           "                  the same for a run's link from the page (...#run=...);\n"
+           "                  only the part from # on counts\n"
            "  --help, -h      show this help and leave\n"
            "  --version, -v   show the version and leave\n"
            "\n"

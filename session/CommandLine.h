@@ -1,9 +1,13 @@
 // The program's options: --version and --help print and leave without a
 // window; --verify FILE checks a recorded run without a window; --replay
 // FILE shows it in the window (so does a FILE.mrv named alone, as a file
-// manager opens it); --seed N names the first run's layouts; anything else
-// starts the game as before.
+// manager opens it; FILE may be a run's link, as the page makes them);
+// --seed N names the first run's layouts, and --seed LINK with a
+// challenge's link plays that challenge first; anything else starts the
+// game as before.
 #pragma once
+
+#include "session/ReplayLink.h"
 
 #include <cstdint>
 #include <string>
@@ -19,6 +23,8 @@ struct TOptions {
     std::uint64_t Seed = 0; // the first run's seed (--seed N or --seed=N)
     std::string Wrong;      // with TCommand::Wrong: what is wrong, one line
     std::string File;       // with TCommand::Verify and Replay: the replay, as given
+    bool HasChallenge = false;
+    TChallenge Challenge; // --seed with a challenge's link
 };
 
 // `args` without the program's own name.

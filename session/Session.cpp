@@ -16,6 +16,11 @@ TSession::TSession(const TSessionParts& parts)
       policy_(TWindowSettings{}), pads_(parts.Pads), seeds_(parts.Seeds) {
     form_ = std::make_unique<TForm_Game>(*parts_.Clock, random_, *glyphs_, *parts_.Store,
                                          parts_.ExeDir);
+    // A challenge names the first run's layouts; later runs follow from it.
+    if (parts_.Challenge) {
+        seeds_ = TRunSeeds(parts_.Challenge->Seed);
+        random_.Seed(seeds_.Peek());
+    }
 }
 
 TSession::~TSession() = default;
@@ -56,6 +61,7 @@ bool TSession::Start() {
     if (!Guarded([&] { notice = form_->FormCreate(); })) return false;
     started_ = true;
     if (!notice.empty()) Say(notice);
+    if (parts_.Challenge) BeginChallenge(*parts_.Challenge);
     policy_ = TWindowPolicy(WindowSettings);
     painter_->SetPalette(policy_.Palette());
 
@@ -160,12 +166,41 @@ TRunStart TSession::RunNow() const {
     return {form_->Mode, form_->RunStartStage, runSeed_};
 }
 
+void TSession::BeginChallenge(const TChallenge& c) {
+    ownLastStage_ = LastStage;
+    ownGameTime_ = GameTime;
+    ownInterval_ = Interval;
+    LastStage = c.LastStage;
+    GameTime = c.GameTime;
+    Interval = c.Interval;
+    form_->Mode = c.Mode;
+    form_->Stage = c.StartStage;
+    form_->Ranked = false;
+    challengePending_ = true;
+}
+
+void TSession::EndChallenge() {
+    challengePending_ = false;
+    LastStage = ownLastStage_;
+    GameTime = ownGameTime_;
+    Interval = ownInterval_;
+    form_->Ranked = true;
+    if (form_->Stage > LastStage) {
+        form_->Stage = LastStage;
+        Guarded([&] { form_->ShowStage(); });
+    }
+}
+
 void TSession::Key(int virtualKey) {
     if (closing_ || !KeyUseFor(virtualKey, false).Game) return;
     // Neither a paused stage nor the key card takes the game's keys, and
     // what nothing took is no part of the run.
     if (form_->Paused || KeyCardShown()) return;
     const TGameState before = form_->GameState;
+    // The challenge's mode and start stage stand: the title's arrows wait
+    // until its run is over.
+    if (challengePending_ && before == gsTitle && virtualKey != vkReturn && virtualKey != vkEscape)
+        return;
     IRunEvents* events = parts_.RunEvents;
     if (before == gsTitle && virtualKey == vkReturn) {
         // Return on the title starts a run: its layouts come from its own seed.
@@ -193,6 +228,7 @@ void TSession::Key(int virtualKey) {
         recorder_.End(before == gsFailed ? TRunEnding::GaveUp : TRunEnding::AllCleared, run);
         if (events) events->RunEnds(run);
         if (after == gsTitle) Settled(run);
+        if (challengePending_) EndChallenge();
     } else if (before == gsNameEntry && after == gsTitle) {
         if (ended_.RankIndex < static_cast<std::int32_t>(RankCount))
             recorder_.Name(ScoreRanks[static_cast<std::size_t>(ended_.RankIndex)].Name);
@@ -372,7 +408,8 @@ bool TSession::SaveNow() {
 }
 
 bool TSession::SaveOnceHere() {
-    if (!started_) return true; // nothing was read, so nothing is written
+    if (!started_) return true;         // nothing was read, so nothing is written
+    if (challengePending_) return true; // a challenge writes no setting
     if (saved_) return !saveFailed_;
     saved_ = true;
     // Failed until it runs through: a way out that asks while its error is
@@ -384,7 +421,8 @@ bool TSession::SaveOnceHere() {
 }
 
 bool TSession::SaveNowHere() {
-    if (!started_) return true; // nothing was read, so nothing is written
+    if (!started_) return true;         // nothing was read, so nothing is written
+    if (challengePending_) return true; // a challenge writes no setting
     WindowSettings = policy_.Settings();
     return Guarded([&] { SaveSettings(*parts_.Store); });
 }

@@ -21,6 +21,7 @@
 #include "session/KeyCard.h"
 #include "session/KeyTable.h"
 #include "session/PadPoller.h"
+#include "session/ReplayLink.h"
 #include "session/ReplayShelf.h"
 #include "session/RunEvents.h"
 #include "session/RunRecorder.h"
@@ -76,6 +77,8 @@ struct TSessionParts {
     // one's (TSession::Seeds), as one program.
     TRunSeeds Seeds{0};
     std::string ExeDir; // the program's folder; empty where there is none
+    // A challenge to play first (may be null): see TSession::ChallengePending.
+    const TChallenge* Challenge = nullptr;
 };
 
 class TTitleWatch;
@@ -170,6 +173,13 @@ class TSession {
     // The seed of the run that plays or played last (0 before the first).
     std::uint64_t RunSeed() const { return runSeed_; }
     const TRunSeeds& Seeds() const { return seeds_; }
+    // A challenge's run is still to be played or plays: the title holds the
+    // challenge's mode and start stage, its run takes the challenge's seed
+    // and settings, its score is not ranked, and no save writes anything,
+    // so the player's settings and ranking stay as they are. Once that run
+    // has ended the player's own settings are back and the game goes on as
+    // ever.
+    bool ChallengePending() const { return challengePending_; }
     // The run that plays or played last, as recorded so far.
     const TRunRecorder& Recorder() const { return recorder_; }
 
@@ -195,6 +205,8 @@ class TSession {
     TSize Picture() const;
     TRunStart RunNow() const;
     void Settled(const TRunEnd& run);
+    void BeginChallenge(const TChallenge& challenge);
+    void EndChallenge();
 
     TSessionParts parts_;
     std::unique_ptr<TGlyphCache> glyphs_;
@@ -216,6 +228,9 @@ class TSession {
     bool closing_ = false;
     bool saved_ = false;
     bool saveFailed_ = false;
+    bool challengePending_ = false;
+    // The player's own settings while a challenge's stand in for them.
+    std::int32_t ownLastStage_ = 0, ownGameTime_ = 0, ownInterval_ = 0;
 };
 
 } // namespace mirelvon

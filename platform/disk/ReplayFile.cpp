@@ -3,6 +3,7 @@
 // to --verify) is refused at once instead of being waited on or read.
 #include "platform/disk/ReplayFile.h"
 
+#include "platform/disk/RunLinkBytes.h"
 #include "platform/disk/SettingsDisk.h"
 
 #include <utility>
@@ -27,7 +28,8 @@ bool ReadReplayFile(const std::filesystem::path& file, std::vector<std::uint8_t>
 bool ReadReplayArgument(const std::filesystem::path& file, const std::string& shown,
                         std::vector<std::uint8_t>& bytes, std::string& message) {
     std::string error;
-    if (ReadReplayFile(file, bytes, error)) return true;
+    // A run's link from the page names no file: only its fragment counts.
+    if (ReadRunOrFileBytes(shown, file, bytes, error)) return true;
     message = "mirelvon: cannot read " + shown + ": " + error + "\n";
     return false;
 }

@@ -79,6 +79,7 @@ THeadlessGame::THeadlessGame(const THeadlessOptions& options) {
     parts.RunEvents = options.RunEvents;
     parts.KeptRuns = options.KeptRuns;
     parts.Seeds = TRunSeeds(options.Seed);
+    parts.Challenge = options.Challenge;
     session_ = std::make_unique<TSession>(parts);
 }
 

@@ -50,10 +50,11 @@ class THeadlessFrontEnd final : public IFrontEnd {
 };
 
 struct THeadlessOptions {
-    std::uint64_t Seed = 0;          // the first run's seed
-    IPadSource* Pads = nullptr;      // may be null: no controllers
-    IRunEvents* RunEvents = nullptr; // may be null
-    IKeptRuns* KeptRuns = nullptr;   // may be null
+    std::uint64_t Seed = 0;                // the first run's seed
+    IPadSource* Pads = nullptr;            // may be null: no controllers
+    IRunEvents* RunEvents = nullptr;       // may be null
+    IKeptRuns* KeptRuns = nullptr;         // may be null
+    const TChallenge* Challenge = nullptr; // may be null: a challenge to play first
 };
 
 // A whole game on the headless front end. Set up the store and the front

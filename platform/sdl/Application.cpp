@@ -6,6 +6,7 @@
 #include "platform/disk/DiskSettingsStore.h"
 #include "platform/disk/ReplayFile.h"
 #include "platform/disk/ReplayShelfDisk.h"
+#include "platform/disk/RunLinkBytes.h"
 #include "platform/headless/ReplayCheck.h"
 #include "platform/sdl/GameFonts.h"
 #include "platform/sdl/Gamepad.h"
@@ -215,6 +216,7 @@ int RunApplication(int argc, char** argv) {
     // nanoseconds from boot, so every start draws different layouts.
     parts.Seeds = TRunSeeds(options.HasSeed ? options.Seed : SDL_GetPerformanceCounter());
     parts.ExeDir = place.ExeDir.string();
+    if (options.HasChallenge) parts.Challenge = &options.Challenge;
     TSession session(parts);
     const TExitSave exitSave([&] { return session.SaveOnce(); });
     if (!session.Start()) return 1;

@@ -83,6 +83,10 @@ std::size_t FirstToGo(const std::vector<TKeptRun>& runs) {
 
 } // namespace
 
+std::vector<TKeptRun> KeptRuns() {
+    return ReadRuns();
+}
+
 std::string Base64(const std::vector<std::uint8_t>& bytes) {
     std::string out;
     out.reserve((bytes.size() + 2) / 3 * 4);

@@ -26,6 +26,9 @@ struct TKeptRun {
     std::vector<std::uint8_t> Bytes;
 };
 
+// The runs kept (none without storage).
+std::vector<TKeptRun> KeptRuns();
+
 // The key's text and back; a line that is not a run is left out.
 std::string ShelfText(const std::vector<TKeptRun>& runs);
 std::vector<TKeptRun> ShelfRuns(const std::string& text);

@@ -9,6 +9,7 @@
 #include "platform/web/PageStore.h"
 #include "records/Settings.h"
 #include "records/SettingsText.h"
+#include "session/ReplayLink.h"
 #include "session/ReplayWatch.h"
 #include "session/Session.h"
 
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <span>
@@ -80,7 +82,29 @@ EM_JS(int, js_pads_read, (std::int32_t* readings, int max), {
 EM_JS(void, js_show_verdict, (const char* text, int status), {
     Module.page.showVerdict(UTF8ToString(text), status);
 });
+// A note on the page (a run's link, a challenge): said as the game's
+// messages are, green when it is no fault.
+EM_JS(void, js_say, (const char* text, int note), {
+    Module.page.say(UTF8ToString(text), note !== 0);
+});
+// What a run's link holds: the packed or plain replay, or why it holds none.
+EM_JS(void, js_link_read, (int ok, int deflated, const void* bytes, int length, const char* error), {
+    Module.page.linkRead = ok ? { deflated: deflated !== 0, bytes: HEAPU8.slice(bytes, bytes + length) }
+                              : { error: UTF8ToString(error) };
+});
+// The challenge's run has been played (or the challenge was left from its
+// title): the page's own settings are back.
+EM_JS(void, js_challenge_over, (int played), {
+    Module.page.challengeOver(played !== 0);
+});
 // clang-format on
+
+// A text in a malloc'd block, for the page to read and free.
+char* Handed(const std::string& text) {
+    char* p = static_cast<char*>(std::malloc(text.size() + 1));
+    if (p != nullptr) std::memcpy(p, text.c_str(), text.size() + 1);
+    return p;
+}
 
 class TPageFrontEnd final : public IFrontEnd {
   public:
@@ -193,6 +217,9 @@ class TPageGame final : public IRunEvents {
     TPageReplays Replays{[this](const std::string& message) { FrontEnd.ShowError(message); }};
     std::unique_ptr<TSession> Session;
     std::unique_ptr<TReplayWatch> Watching; // a replay watched on the canvas
+    // A challenge from the page's address, until its run has been played.
+    bool HasChallenge = false;
+    TChallenge Challenge;
 
     bool Start() {
         Store.MakeRoom = [this] { return Replays.DropOne(); };
@@ -204,6 +231,7 @@ class TPageGame final : public IRunEvents {
         parts.Pads = &Pads;
         parts.RunEvents = this;
         parts.KeptRuns = &Replays; // the ranking's runs watched from the title
+        parts.Challenge = HasChallenge ? &Challenge : nullptr;
         if (Session) {
             parts.Seeds = Session->Seeds(); // one page, one sequence of runs
         } else {
@@ -244,7 +272,13 @@ class TPageGame final : public IRunEvents {
     // at any moment.
     void RunBegins(const TRunStart&) override {}
     void RunEnds(const TRunEnd&) override {}
-    void RunSettled(const TRunEnd&) override { Session->SaveNow(); }
+    void RunSettled(const TRunEnd&) override {
+        Session->SaveNow(); // nothing, for a challenge's run
+        if (Session->ChallengePending()) {
+            HasChallenge = false;
+            js_challenge_over(1);
+        }
+    }
     // Its replay is kept after the save, so the settings have taken their
     // room first.
     void RunRecorded(const TRunEnd& run, const std::vector<std::uint8_t>& replay) override {
@@ -295,6 +329,11 @@ EMSCRIPTEN_KEEPALIVE double mirelvon_step() {
     }
     const mirelvon::TSession::TStep step = Game->Session->Step();
     if (step.Quit) {
+        // Esc on a challenge's title leaves the challenge.
+        if (Game->Session->ChallengePending()) {
+            Game->HasChallenge = false;
+            mirelvon::platform::js_challenge_over(0);
+        }
         Game->Restart();
         return 0;
     }
@@ -377,7 +416,8 @@ EMSCRIPTEN_KEEPALIVE int mirelvon_watching() {
 // own save, which merges), so its ranking shows; during a run nothing
 // changes until the run's own save merges them.
 EMSCRIPTEN_KEEPALIVE void mirelvon_storage_changed() {
-    if (Game != nullptr && Game->Session && !Game->Watching && Game->Session->OnTitle())
+    if (Game != nullptr && Game->Session && !Game->Watching && Game->Session->OnTitle() &&
+        !Game->Session->ChallengePending())
         Game->Session->RequestClose();
 }
 
@@ -424,6 +464,127 @@ EMSCRIPTEN_KEEPALIVE int mirelvon_watch(char* bytes, int length) {
     const mirelvon::TReplayReading reading = mirelvon::ReadReplay(replay);
     if (!reading.Ok) return 2;
     return Game->Watch(reading.Replay) ? 1 : 0;
+}
+
+// A challenge's link (the page's address): its run is played first, from
+// the title, with its settings for that run only, not ranked and with no
+// setting written. Before mirelvon_start, or on the title. Returns 1 when
+// taken, 0 when the game is elsewhere, 2 when the link is damaged (said on
+// the page).
+EMSCRIPTEN_KEEPALIVE int mirelvon_challenge(const char* link) {
+    const mirelvon::TChallengeReading reading = mirelvon::ReadChallengeLink(link);
+    if (Game == nullptr) Game = new TPageGame;
+    if (!reading.Ok) {
+        mirelvon::platform::js_say(
+            ("This challenge's link cannot be played: " + reading.Error + ".").c_str(), 0);
+        return 2;
+    }
+    if (Game->Watching || (Game->Session && !Game->Session->OnTitle())) return 0;
+    Game->HasChallenge = true;
+    Game->Challenge = reading.Challenge;
+    if (Game->Session) Game->Restart();
+    mirelvon::platform::js_say(("A challenge: " + mirelvon::ChallengeText(reading.Challenge) +
+                                ". Return plays it; the run is not ranked and changes no "
+                                "setting.")
+                                   .c_str(),
+                               1);
+    return 1;
+}
+
+// A run's link: what it holds goes to the page (page.linkRead). Returns 1
+// when it holds a replay's bytes, 0 when not (the reason in linkRead).
+EMSCRIPTEN_KEEPALIVE int mirelvon_read_run_link(const char* link) {
+    const mirelvon::TRunLinkReading r = mirelvon::ReadRunLink(link);
+    mirelvon::platform::js_link_read(r.Ok ? 1 : 0, r.Deflated ? 1 : 0, r.Bytes.data(),
+                                     static_cast<int>(r.Bytes.size()), r.Error.c_str());
+    return r.Ok ? 1 : 0;
+}
+
+// The fragment of a run's link (a malloc'd text the page frees) from the
+// replay and its raw deflate (both malloc'd blocks the game now owns; the
+// deflate may be empty).
+EMSCRIPTEN_KEEPALIVE char* mirelvon_run_link(char* replay, int length, char* packed,
+                                             int packedLength) {
+    const std::span<const std::uint8_t> plain(reinterpret_cast<std::uint8_t*>(replay),
+                                              static_cast<std::size_t>(length));
+    const std::span<const std::uint8_t> deflated(reinterpret_cast<std::uint8_t*>(packed),
+                                                 static_cast<std::size_t>(packedLength));
+    char* text = mirelvon::platform::Handed(mirelvon::RunLinkFragment(plain, deflated));
+    std::free(replay);
+    std::free(packed);
+    return text;
+}
+
+// A replay checked without a word on the page: 0 verified, 1 differs, 2
+// not a replay it plays. (A malloc'd block the game now owns.)
+EMSCRIPTEN_KEEPALIVE int mirelvon_check(char* bytes, int length) {
+    const std::vector<std::uint8_t> replay(bytes, bytes + length);
+    std::free(bytes);
+    return mirelvon::headless::VerifyReplay(replay).Status;
+}
+
+// A replay kept among the player's runs (a malloc'd block the game now
+// owns); 1 when kept.
+EMSCRIPTEN_KEEPALIVE int mirelvon_keep(char* bytes, int length) {
+    const std::vector<std::uint8_t> replay(bytes, bytes + length);
+    std::free(bytes);
+    if (Game == nullptr || !mirelvon::ReadReplay(replay).Ok) return 0;
+    return Game->Replays.Keep(replay) ? 1 : 0;
+}
+
+// 1 once the run watched has reached its last screen (or nothing is watched).
+EMSCRIPTEN_KEEPALIVE int mirelvon_watch_at_end() {
+    return Game == nullptr || !Game->Watching || Game->Watching->AtEnd() ? 1 : 0;
+}
+
+// The kept runs as the page lists them (a malloc'd text the page frees): a
+// line each, the ranking's first by their place, then the newest of the
+// others, ten at most; each line the run's number, its place in the
+// ranking (0: none), the run as the ranking shows it, its name, its
+// challenge's link fragment and its bytes in base64, parted by tabs.
+EMSCRIPTEN_KEEPALIVE char* mirelvon_runs() {
+    using namespace mirelvon;
+    struct TListed {
+        std::uint64_t Number;
+        std::size_t Place; // 1 to 5, or 0
+        TReplayClaim Claim;
+        std::string Name;
+        std::string Line;
+    };
+    std::vector<TListed> listed;
+    for (const platform::TKeptRun& run : platform::KeptRuns()) {
+        const TReplayReading r = ReadReplay(run.Bytes);
+        if (!r.Ok) continue;
+        std::string name = r.Replay.Name;
+        for (char& ch : name)
+            if (ch == '\t' || ch == '\n' || ch == '\r') ch = ' ';
+        listed.push_back({run.Number, 0, r.Replay.Claim, r.Replay.Name,
+                          ClaimText(r.Replay.Claim) + "\t" + name + "\t" +
+                              ChallengeLinkFragment(ChallengeOf(r.Replay.Header)) + "\t" +
+                              platform::Base64(run.Bytes)});
+    }
+    // Each ranking entry finds its newest run, as the shelf keeps them.
+    for (std::size_t i = 0; i < RankCount; ++i) {
+        const TScoreRank& e = ScoreRanks[i];
+        TListed* found = nullptr;
+        for (TListed& l : listed)
+            if (l.Place == 0 && l.Claim.Score == e.Score && l.Name == e.Name &&
+                l.Claim.StartStage == e.StartStage && l.Claim.LastStage == e.LastStage &&
+                l.Claim.Mode == e.Mode && (found == nullptr || l.Number > found->Number))
+                found = &l;
+        if (found != nullptr) found->Place = i + 1;
+    }
+    std::stable_sort(listed.begin(), listed.end(), [](const TListed& a, const TListed& b) {
+        if ((a.Place != 0) != (b.Place != 0)) return a.Place != 0;
+        return a.Place != 0 ? a.Place < b.Place : a.Number > b.Number;
+    });
+    std::string text;
+    std::size_t others = 0;
+    for (const TListed& l : listed) {
+        if (l.Place == 0 && ++others > 10) break;
+        text += std::to_string(l.Number) + "\t" + std::to_string(l.Place) + "\t" + l.Line + "\n";
+    }
+    return platform::Handed(text);
 }
 
 } // extern "C"

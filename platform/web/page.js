@@ -8,6 +8,11 @@
 //
 // ?seed=N (0 to 2^64 - 1) names the first run, as the desktop's --seed N:
 // its layouts come from N, each later run's from a sequence N starts.
+// #run=... in the address plays a run sent as a link, then says whether it
+// verified; #challenge=... starts the first run on a challenge's layouts
+// and settings, not ranked and writing no setting (session/ReplayLink.h).
+// The kept runs are listed under "Your runs", each with its file, its
+// link and its challenge.
 // Test hooks, as the desktop tests' fixed clock: ?clock=N starts a clock
 // that moves only through window.mirelvonTest.setClock(ms); ?touch=1 shows
 // the touch keys anywhere.
@@ -20,6 +25,9 @@
   const stage = document.getElementById("stage");
   const messages = document.getElementById("messages");
   const verdict = document.getElementById("verdict");
+  const linked = document.getElementById("linked");
+  const runsBox = document.getElementById("runs");
+  const runsList = document.getElementById("runs-list");
   const context = canvas.getContext("2d", { alpha: false });
   let game = null;         // the WebAssembly module once it runs
   let timer = null;        // the next step, when one is due
@@ -109,6 +117,16 @@
   // --- what the game asks of the page (platform/web/*.cpp) ----------------
   const page = {
     showError: (text) => say(text, false),
+    say: (text, note) => say(text, note),
+    linkRead: null, // what mirelvon_read_run_link found
+    challengeOver(played) {
+      // A reload plays the page's own game, not the challenge again.
+      if (location.hash.startsWith("#challenge=")) history.replaceState(null, "", location.href.split("#")[0]);
+      say(played ? "The challenge's run is over: it is kept under Your runs, with its link to send. " +
+                   "Your own settings are back."
+                 : "The challenge was left: your own game is back.", true);
+      runsStale = true;
+    },
     openWindow(width, height) {
       canvas.width = width;
       canvas.height = height;
@@ -223,6 +241,7 @@
       try {
         if (text === "") window.localStorage.removeItem(REPLAYS_KEY);
         else window.localStorage.setItem(REPLAYS_KEY, text);
+        runsStale = true;
         return 0;
       } catch (e) {
         return e && (e.name === "QuotaExceededError" || e.code === 22) ? 2 : 1;
@@ -265,6 +284,8 @@
     if (!game || document.hidden) return;
     const wait = game._mirelvon_step();
     if (wait >= 0) timer = setTimeout(step, wait);
+    if (fromLink && !fromLink.told && game._mirelvon_watch_at_end()) tellLinkedRun();
+    if (runsStale && !game._mirelvon_watching()) listRuns();
   }
   // Whether the game or its window took the key.
   function key(code, alt, repeat) {
@@ -460,6 +481,221 @@
     }, (err) => say(file.name + " could not be read: " + err.message));
   });
 
+  // --- runs and challenges as links ---------------------------------------
+  // The address a link is made on: this page, without its query or fragment.
+  function address() {
+    return location.href.split("#")[0].split("?")[0];
+  }
+  function withText(text, f) {
+    const size = game.lengthBytesUTF8(text) + 1;
+    const p = game._malloc(size);
+    game.stringToUTF8(text, p, size);
+    try {
+      return f(p);
+    } finally {
+      game._free(p);
+    }
+  }
+  function streamed(bytes, transform, most) {
+    const reader = new Blob([bytes]).stream().pipeThrough(transform).getReader();
+    const parts = [];
+    let size = 0;
+    const more = () => reader.read().then(({ done, value }) => {
+      if (done) {
+        const out = new Uint8Array(size);
+        let at = 0;
+        for (const part of parts) {
+          out.set(part, at);
+          at += part.length;
+        }
+        return out;
+      }
+      size += value.length;
+      if (size > most) {
+        reader.cancel().catch(() => {});
+        throw new Error("the run in the link unpacks to more than any replay");
+      }
+      parts.push(value);
+      return more();
+    });
+    return more();
+  }
+  // Raw deflate by the browser's own streams; none where it has none (the
+  // link then holds the bytes as they are).
+  function deflated(bytes) {
+    if (typeof CompressionStream === "undefined") return Promise.resolve(new Uint8Array(0));
+    return streamed(bytes, new CompressionStream("deflate-raw"), 32 << 20).catch(() => new Uint8Array(0));
+  }
+  // The whole link of a replay: this page's address and the fragment.
+  function runLink(bytes) {
+    return deflated(bytes).then((packed) => {
+      const p = game._mirelvon_run_link(copyIn(bytes), bytes.length, copyIn(packed), packed.length);
+      const fragment = game.UTF8ToString(p);
+      game._free(p);
+      return address() + fragment;
+    });
+  }
+  function fromBase64(text) {
+    const raw = atob(text);
+    return Uint8Array.from(raw, (c) => c.charCodeAt(0));
+  }
+
+  // A run from the address: played at once on the canvas, then what its
+  // check found said beside it, with a way to keep it.
+  let fromLink = null; // { bytes, told }
+  function openRunLink() {
+    const problem = (why) => say("This run's link cannot be played: " + why + ".");
+    withText(location.href, (p) => game._mirelvon_read_run_link(p));
+    const got = page.linkRead;
+    page.linkRead = null;
+    if (!got || got.error) return problem(got ? got.error : "it could not be read");
+    const unpacked = got.deflated
+      ? (typeof DecompressionStream === "undefined"
+        ? Promise.reject(new Error("this browser cannot unpack it"))
+        : streamed(got.bytes, new DecompressionStream("deflate-raw"), 16 << 20)
+          .catch((e) => Promise.reject(new Error(e.message.startsWith("the run")
+            ? e.message : "the link is damaged: the run in it cannot be unpacked"))))
+      : Promise.resolve(got.bytes);
+    unpacked.then((bytes) => {
+      if (game._mirelvon_check(copyIn(bytes), bytes.length) === 2) {
+        game._mirelvon_verify(copyIn(bytes), bytes.length); // says why beside the picture
+        return problem("it holds no run this game plays");
+      }
+      restartingQuietly();
+      const watched = game._mirelvon_watch(copyIn(bytes), bytes.length);
+      quietRestart = false;
+      if (watched !== 1) {
+        if (!game._mirelvon_watching()) say("A run is watched from the title screen: finish or give up the run first.", true);
+        return;
+      }
+      fromLink = { bytes: bytes, told: false };
+      verdict.hidden = true;
+      linked.hidden = false;
+      document.getElementById("linked-text").textContent =
+        "Watching a run sent as a link: Esc stops, any other key goes faster.";
+      document.getElementById("keep").hidden = true;
+      layout();
+      step();
+      canvas.focus();
+    }, (e) => problem(e.message));
+  }
+  function tellLinkedRun() {
+    fromLink.told = true;
+    const status = game._mirelvon_verify(copyIn(fromLink.bytes), fromLink.bytes.length);
+    document.getElementById("linked-text").textContent = "The run sent as a link " +
+      (status === 0 ? "verified: its result holds." : "did not verify: its result does not hold.") +
+      " It is not in your ranking, and not kept unless you keep it.";
+    document.getElementById("keep").hidden = false;
+    layout();
+  }
+  document.getElementById("keep").addEventListener("click", () => {
+    if (!game || !fromLink) return;
+    if (game._mirelvon_keep(copyIn(fromLink.bytes), fromLink.bytes.length) === 1) {
+      say("The run is kept under Your runs.", true);
+      document.getElementById("keep").hidden = true;
+    } else {
+      say("The run could not be kept: this browser's storage for the page has no room for it.");
+    }
+    listRuns();
+    canvas.focus();
+  });
+  window.addEventListener("hashchange", () => {
+    if (game && location.hash.startsWith("#run=")) openRunLink();
+    else if (game && location.hash.startsWith("#challenge=")) {
+      restartingQuietly();
+      if (withText(location.hash, (p) => game._mirelvon_challenge(p)) === 0)
+        say("A challenge starts from the title screen: finish or give up the run first.", true);
+      quietRestart = false;
+      step();
+    }
+  });
+
+  // The kept runs: the ranking's by their place, then the newest. Whether
+  // each verifies, and its link, are worked out when the list is first
+  // shown, and kept for the page's life.
+  let runsStale = false;
+  const workedOut = new Map(); // the run's base64 -> { status, link }
+  function listRuns() {
+    runsStale = false;
+    if (!game) return;
+    const p = game._mirelvon_runs();
+    const lines = game.UTF8ToString(p).split("\n").filter((l) => l !== "");
+    game._free(p);
+    runsList.textContent = "";
+    document.getElementById("runs-count").textContent = lines.length ? "(" + lines.length + ")" : "";
+    document.getElementById("runs-none").hidden = lines.length > 0;
+    for (const line of lines) {
+      const [number, place, claim, name, challenge, base64] = line.split("\t");
+      const li = document.createElement("li");
+      li.dataset.run = base64;
+      const what = document.createElement("span");
+      what.className = "run";
+      what.textContent = claim + (place !== "0" ? " \u2013 rank " + place : "") + (name ? " \u2013 " + name : "");
+      const check = document.createElement("span");
+      check.className = "check";
+      check.textContent = "";
+      const watch = document.createElement("button");
+      watch.textContent = "Watch";
+      watch.addEventListener("click", () => {
+        const bytes = fromBase64(base64);
+        restartingQuietly();
+        const watched = game._mirelvon_watch(copyIn(bytes), bytes.length);
+        quietRestart = false;
+        if (watched !== 1 && !game._mirelvon_watching())
+          say("A replay is watched from the title screen: finish or give up the run first.", true);
+        step();
+        canvas.focus();
+      });
+      const file = document.createElement("a");
+      file.textContent = "File";
+      file.className = "file";
+      file.download = "mirelvon-run-" + number + ".mrv";
+      file.href = "data:application/octet-stream;base64," + base64;
+      const link = document.createElement("a");
+      link.textContent = "Link";
+      link.className = "link";
+      const dare = document.createElement("a");
+      dare.textContent = "Challenge";
+      dare.className = "challenge";
+      dare.href = address() + challenge;
+      dare.title = "The same layouts and settings, for someone else to play";
+      li.append(what, " ", check, " ", watch, " ", file, " ", link, " ", dare);
+      runsList.appendChild(li);
+    }
+    if (runsBox.open) workOut();
+    layout();
+  }
+  let working = false;
+  function workOut() {
+    if (working || !game) return;
+    const next = Array.from(runsList.children).find((li) => !li.dataset.done);
+    if (!next) return;
+    working = true;
+    const base64 = next.dataset.run;
+    let known = workedOut.get(base64);
+    const bytes = fromBase64(base64);
+    if (!known) {
+      known = { status: game._mirelvon_check(copyIn(bytes), bytes.length), link: null };
+      workedOut.set(base64, known);
+    }
+    const made = known.link ? Promise.resolve(known.link) : runLink(bytes);
+    made.then((href) => {
+      known.link = href;
+      const check = next.querySelector(".check");
+      check.textContent = known.status === 0 ? "verifies" : known.status === 1 ? "does not verify" : "unreadable";
+      check.classList.add(known.status === 0 ? "verified" : "differs");
+      next.querySelector(".link").href = href;
+      next.dataset.done = "1";
+    }).finally(() => {
+      working = false;
+      setTimeout(workOut, 0);
+    });
+  }
+  runsBox.addEventListener("toggle", () => {
+    if (runsBox.open) workOut();
+    layout();
+  });
+
   // --- the note after Esc on the title ------------------------------------
   // Esc on the title ends the desktop game; a page cannot close, so the game
   // saves and shows its title again (a new start, which opens its window
@@ -503,6 +739,7 @@
     state: () => (game ? game._mirelvon_state() : 0),
     watching: () => (game ? game._mirelvon_watching() === 1 : false),
     timerPending: () => timer !== null,
+    runLink: (bytes) => runLink(bytes),
   };
 
   // --- loading ------------------------------------------------------------------
@@ -533,11 +770,17 @@
           });
       })
       .then((module) => {
-        if (!module._mirelvon_start()) return;
         game = module;
+        if (location.hash.startsWith("#challenge=")) withText(location.hash, (p) => module._mirelvon_challenge(p));
+        if (!module._mirelvon_start()) {
+          game = null;
+          return;
+        }
         canvas.focus();
+        listRuns();
         step();
         showPalette();
+        if (location.hash.startsWith("#run=")) openRunLink();
         keepForOffline();
       })
       .catch((err) => failed(err && err.message ? err.message : String(err)));

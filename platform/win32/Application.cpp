@@ -6,6 +6,7 @@
 #include "platform/disk/DiskSettingsStore.h"
 #include "platform/disk/ReplayFile.h"
 #include "platform/disk/ReplayShelfDisk.h"
+#include "platform/disk/RunLinkBytes.h"
 #include "platform/headless/ReplayCheck.h"
 #include "platform/win32/GameWindow.h"
 #include "platform/win32/GdiGlyphs.h"
@@ -294,6 +295,7 @@ int RunApplication(const std::vector<std::string>& args) {
     parts.KeptRuns = &replays; // the ranking's runs watched from the title
     parts.Seeds =
         TRunSeeds(options.HasSeed ? options.Seed : static_cast<std::uint64_t>(now.QuadPart));
+    if (options.HasChallenge) parts.Challenge = &options.Challenge;
     parts.ExeDir = Utf8(place.ExeDir.wstring());
     TSession session(parts);
     frontEnd.Session = &session;

@@ -6,8 +6,10 @@ with the Linux game's screenshot of the same moment.
 Usage: page_test.py WEBDIR REFDIR OUTDIR
   WEBDIR  the page's folder (build/web/web)
   REFDIR  screens.sh's output for the Linux game (PNGs, NAME-laid.ini,
-          NAME-saved.ini)
+          NAME-saved.ini, NAME-replays/)
   OUTDIR  where the browser's screens go (and a picture of each difference)
+MIRELVON_LINUX=PROGRAM lets the Linux program check the page's links
+(--verify LINK); without it those checks are left out.
 """
 import base64
 import glob
@@ -886,6 +888,273 @@ def opening_replays(b, server):
     g.tab.close()
 
 
+# --- runs and challenges as links --------------------------------------------
+LINUX = os.environ.get("MIRELVON_LINUX", "")
+
+
+def ini_basic(ini):
+    """LastStage, GameTime and Interval of a settings file's [Basic], with the
+    game's defaults."""
+    values = {b"LastStage": 30, b"GameTime": 60, b"Interval": 50}
+    section = None
+    for line in ini.split(b"\r\n"):
+        if line.startswith(b"["):
+            section = line
+        elif section == b"[Basic]" and b"=" in line:
+            k, v = line.split(b"=", 1)
+            if k in values:
+                values[k] = int(v)
+    return values[b"LastStage"], values[b"GameTime"], values[b"Interval"]
+
+
+def fnv1a(data):
+    h = 0x811C9DC5
+    for byte in data:
+        h = ((h ^ byte) * 0x01000193) & 0xFFFFFFFF
+    return h
+
+
+def challenge_fragment(seed, mode, start, last, game_time, interval, version=1, rules=1):
+    """A challenge's fragment made here, not by the game: its bytes as the
+    game's format describes them."""
+    import struct
+    body = struct.pack("<BHBBBHiQ", version, rules, mode, start, last, game_time, interval, seed)
+    return "#challenge=" + base64.urlsafe_b64encode(body + struct.pack("<I", fnv1a(body))).decode().rstrip("=")
+
+
+def linked_text(tab):
+    return tab.js("document.getElementById('linked').hidden ? '' : "
+                  "document.getElementById('linked-text').innerText")
+
+
+def open_runs(tab):
+    """Opens "Your runs" and waits until every run listed is worked out."""
+    tab.js("document.getElementById('runs').open = true")
+    tab.wait_for("Array.from(document.querySelectorAll('#runs-list li')).every((li) => li.dataset.done)")
+    return tab.js("Array.from(document.querySelectorAll('#runs-list li')).map((li) => ({"
+                  " run: li.querySelector('.run').innerText, check: li.querySelector('.check').innerText,"
+                  " link: li.querySelector('.link').href, file: li.querySelector('.file').href,"
+                  " challenge: li.querySelector('.challenge').href }))")
+
+
+def desktop_verify(link):
+    if not LINUX:
+        return None
+    r = subprocess.run([LINUX, "--verify", link], capture_output=True, text=True, timeout=60)
+    return r.returncode, r.stdout + r.stderr
+
+
+def run_links(b, server):
+    """A run finished on the page is listed under Your runs (verified, with
+    its file, its link and its challenge); its link, opened in a fresh
+    browser, plays the run and says its result and that it verified, keeps
+    nothing until Keep; the Linux program verifies the same link."""
+    g = Game(b.tab(), server, laid("last"))
+    tab = g.tab
+    tab.js("localStorage.removeItem(%r)" % REPLAYS_KEY)
+    check("links: nothing is worked out at page load", tab.js(
+        "!document.getElementById('runs').open && "
+        "!Array.from(document.querySelectorAll('#runs-list li')).some((li) => li.dataset.done)"))
+    g.key("Return")
+    g.through_start()
+    g.key(*["Right"] * 29)
+    check("links: the last stage is cleared", g.tick_until_message(40))
+    g.key("Return", "Right", "Down", "Return")
+    runs = open_runs(tab)
+    check("links: Your runs lists the run with its place in the ranking, verified",
+          len(runs) == 1 and runs[0]["run"].startswith("Normal 1-1 ") and "rank 4" in runs[0]["run"]
+          and runs[0]["check"] == "verifies", repr(runs))
+    if not runs:
+        tab.close()
+        return
+    run = runs[0]
+    score = run["run"].split(" ")[2]
+    link = run["link"]
+    print("# the link of a one-stage run: %d characters" % len(link))
+    check("links: the whole link of a one-stage run is under 1,000 characters",
+          len(link) < 1000 and link.startswith(server.url + "index.html#run="), "%d: %s" % (len(link), link))
+    kept = shelf_runs(tab.js("localStorage.getItem(%r)" % REPLAYS_KEY))
+    file_bytes = base64.b64decode(run["file"].split(",", 1)[1])
+    check("links: the run's file is the replay kept", kept and file_bytes == kept[-1][1])
+    tab.close()
+
+    fresh = browser.Browser()
+    try:
+        other = fresh.tab(link)
+        other.wait_for("document.getElementById('linked-text').innerText.includes('verified')", 60)
+        text = linked_text(other)
+        verdict = other.js("document.getElementById('verdict').innerText")
+        check("links: a fresh browser plays the link and says the run verified",
+              text.startswith("The run sent as a link verified") and verdict.strip().endswith("verified")
+              and ("claimed:      Normal 1-1 %s (all cleared)" % score) in verdict, text + "\n" + verdict)
+        check("links: the run from a link is neither ranked nor kept",
+              other.js("localStorage.getItem(%r)" % REPLAYS_KEY) is None
+              and score.encode() not in (other.js("localStorage.getItem('Mirelvon.ini')") or "").encode())
+        other.js("document.getElementById('keep').click()")
+        again = shelf_runs(other.js("localStorage.getItem(%r)" % REPLAYS_KEY))
+        check("links: Keep keeps it", len(again) == 1 and again[0][1] == file_bytes, repr(again))
+        other.close()
+    finally:
+        fresh.close()
+
+    answer = desktop_verify(link)
+    if answer is not None:
+        check("links: the Linux program verifies the page's link (--verify LINK)",
+              answer[0] == 0 and answer[1] == verdict, repr(answer))
+
+    # The length of a 30-stage run's link, packed by the page: a run made
+    # here in the replay format (a key every 3 to 14 ticks over 500 ticks a
+    # stage, about 60 a stage, as a player steers), since no script clears
+    # 30 stages.
+    data = thirty_stage_run()
+    tab = b.tab(server.url + "index.html?clock=1000")
+    tab.wait_for("window.mirelvonFirstFrameMs !== undefined")
+    size = tab.js("mirelvonTest.runLink(Uint8Array.from(atob(%r), (c) => c.charCodeAt(0)))"
+                  ".then((l) => l.length)" % base64.b64encode(data).decode())
+    print("# the link of a 30-stage run (%d bytes of replay): %d characters" % (len(data), size))
+    tab.close()
+
+
+def thirty_stage_run():
+    """A 30-stage run's replay bytes, its keys drawn as a player's might be."""
+    import random
+    import struct
+    rnd = random.Random(30)
+
+    def var(v):
+        out = b""
+        while v >= 0x80:
+            out += bytes([(v & 0x7F) | 0x80])
+            v >>= 7
+        return out + bytes([v])
+
+    def zig(v):
+        return var((v << 1) ^ (v >> 63))
+
+    out = b"MRVNRUN\x1a" + struct.pack("<HH", 1, 1) + bytes([4]) + b"1.03"
+    out += bytes([0, 1, 30]) + struct.pack("<HiQ", 60, 50, rnd.getrandbits(64))
+    tick = score = 0
+    for stage in range(1, 31):
+        last = tick
+        end = tick + 500
+        while True:
+            tick += rnd.randint(3, 14)
+            if tick >= end:
+                break
+            out += bytes([0x10 + rnd.choice((2, 3, 4, 5, 4, 4))]) + var(tick - last)
+            last = tick
+        score += 100 * stage + rnd.randint(0, 400)
+        out += bytes([0x20]) + var(end - last) + bytes([3]) + zig(score) + struct.pack("<I", rnd.getrandbits(32))
+        out += bytes([0x10]) + var(0)  # Return: the next stage
+        tick = end
+    out += bytes([0x30, 2]) + zig(score) + bytes([1, 30, 0]) + bytes([0x31, 3]) + b"AAA" + b"\x00"
+    return out + struct.pack("<I", fnv1a(out))
+
+
+def challenge_link(b, server):
+    """A challenge's link starts its run on the page: the first frame of the
+    stage pixel for pixel the Linux game's with --seed 38 under the same
+    settings, though the page's own file says otherwise; the run is not
+    ranked, its file is not written, and the kept run carries the
+    challenge."""
+    last, game_time, interval = ini_basic(laid("run"))
+    fragment = challenge_fragment(38, 0, 1, last, game_time, interval)
+    own = laid("last")  # the player's own settings: another LastStage
+    g = Game(b.tab(), server, own, fragment)
+    tab = g.tab
+    tab.js("localStorage.removeItem(%r)" % REPLAYS_KEY)
+    note = messages(tab)
+    check("challenge: the page says what the challenge is", "A challenge: Normal, stages 1 to %d" % last in note,
+          note)
+    g.key("Down", "Right")  # the title's arrows wait
+    g.key("Return")
+    ready = tab.pixels()
+    browser.write_png(os.path.join(OUT, "challenge-ready.png"), *ready)
+    ref = read_png(os.path.join(REF, "02-ready.png"))
+    n, box = differences(ready, ref) if ref[:2] == ready[:2] else (-1, None)
+    check("challenge: the stage's first frame is the Linux game's with --seed 38, pixel for pixel", n == 0,
+          "%d pixels differ in %r" % (n, box))
+    # The Linux game given the same challenge as --seed LINK (screens.sh).
+    desktop = read_png(os.path.join(REF, "12-challenge-ready.png"))
+    n, box = differences(ready, desktop) if desktop[:2] == ready[:2] else (-1, None)
+    check("challenge: the Linux game's --seed LINK shows the same first frame, pixel for pixel", n == 0,
+          "%d pixels differ in %r" % (n, box))
+    check("challenge: the Linux game, ended during the challenge's run, wrote no setting",
+          saved("challenge") == laid("challenge"))
+    g.through_start()
+    g.key(*["Up"] * 8)
+    g.tick_until_message(40)
+    g.key("Escape")  # given up: the run is over
+    check("challenge: after the run the title shows, no name asked", tab.js("mirelvonTest.state()") == 1)
+    stored = g.stored()
+    check("challenge: the settings file is not written", stored == own, "%d bytes" % len(stored))
+    check("challenge: the page says the challenge is over, and leaves the address",
+          "challenge's run is over" in messages(tab) and "#challenge=" not in tab.js("location.href"),
+          messages(tab))
+    runs = open_runs(tab)
+    check("challenge: the kept run is listed with the very challenge",
+          len(runs) == 1 and runs[0]["challenge"].endswith(fragment) and "rank" not in runs[0]["run"],
+          repr(runs))
+    # The next run is the player's own again: it is saved on the way out.
+    tab.go(server.url + "no-such-page")
+    check("challenge: the player's own settings come back and are what a save writes",
+          ini_basic(g.stored()) == ini_basic(own), repr(ini_basic(g.stored())))
+    tab.close()
+
+
+def damaged_links(b, server):
+    """Damaged links say what is wrong beside the picture; the title stays."""
+    good = open(os.path.join(os.path.dirname(os.path.realpath(__file__)), os.pardir, "links",
+                             "normal-retry-clear.txt")).read().strip()
+    fragment = good[good.index("#"):]
+    bad_byte = base64.urlsafe_b64decode(fragment[6:] + "=" * (-len(fragment[6:]) % 4))
+    cases = (
+        ("#run=zAAAA", "This run's link cannot be played: the link is damaged"),
+        ("#run=" + fragment[5:-7], "This run's link cannot be played: the link is damaged"),
+        ("#run=q" + fragment[6:], "packed in a way this copy does not know"),
+        ("#run=b" + base64.urlsafe_b64encode(b"MRVNRUN\x1a" + bad_byte[:40]).decode().rstrip("="),
+         "it holds no run this game plays"),
+        ("#challenge=" + "AQ", "This challenge's link cannot be played: the link is damaged"),
+        (challenge_fragment(38, 0, 1, 30, 60, 50)[:-2] + "AA", "its check does not match"),
+        (challenge_fragment(38, 0, 1, 30, 60, 50, version=9), "a newer game made it"),
+    )
+    tab = b.tab()
+    for link, said in cases:
+        tab.go(server.url + "index.html?clock=1000" + link)
+        tab.wait_for("window.mirelvonFirstFrameMs !== undefined")
+        tab.wait_for("document.getElementById('messages').innerText.length > 0")
+        text = messages(tab)
+        check("damaged link %s...: %s" % (link[:16], said), said in text and tab.js("mirelvonTest.state()") == 1
+              and not tab.js("mirelvonTest.watching()"), text)
+        tab.go("about:blank")
+    tab.close()
+
+
+def links_agree(b, server):
+    """The committed link opens on the page with the desktop's verdict, and a
+    replay the Linux program kept opens and verifies in the page."""
+    good = open(os.path.join(os.path.dirname(os.path.realpath(__file__)), os.pardir, "links",
+                             "normal-retry-clear.txt")).read().strip()
+    tab = b.tab(server.url + "index.html?clock=1000" + good[good.index("#"):])
+    tab.wait_for("window.mirelvonFirstFrameMs !== undefined && mirelvonTest.watching()")
+    tab.js("mirelvonTest.setClock(1000000)")
+    tab.key("Escape")
+    tab.wait_for("!document.getElementById('verdict').hidden")
+    verdict = tab.js("document.getElementById('verdict').innerText")
+    want = ("claimed:      Normal 1-1 655 (gave up)\nplayed again: Normal 1-1 655 (gave up)\nverified\n")
+    check("links: the committed link plays on the page with the desktop's verdict", verdict == want, verdict)
+    answer = desktop_verify(good)
+    if answer is not None:
+        check("links: the Linux program gives the same verdict", answer == (0, want), repr(answer))
+    kept = sorted(glob.glob(os.path.join(REF, "last-replays", "*.mrv")))
+    check("a run the Linux program kept is there to open", bool(kept), REF)
+    for path in kept[-1:]:
+        text = open_replay(tab, path)
+        check("a run the Linux program kept (%s) verifies in the page" % os.path.basename(path),
+              text.strip().endswith("verified") and "Normal 1-1" in text, text)
+    tab.close()
+
+
 def main():
     server = browser.Server(WEB)
     b = browser.Browser()
@@ -894,7 +1163,8 @@ def main():
         for test in (run_of_thirty, run_of_one, touch_keys, two_tabs, hidden_tab, palette, controller,
                      carrying_files, lines_kept_as_stored,
                      keys_and_scale, without_storage, failed_load, the_page, offline, phones,
-                     replay_of_a_run, replays_give_way, opening_replays):
+                     replay_of_a_run, replays_give_way, opening_replays, run_links, challenge_link,
+                     damaged_links, links_agree):
             # ONLY=name,name runs some of the tests.
             if os.environ.get("ONLY") and test.__name__ not in os.environ["ONLY"].split(","):
                 continue

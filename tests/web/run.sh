@@ -34,4 +34,5 @@ else
   exit 1
 fi
 echo "--- the page in headless Chromium"
-/usr/bin/python3 "$here/page_test.py" "$web" "$work/linux" "$out"
+# The Linux program checks the links the page makes (--verify LINK).
+MIRELVON_LINUX="$linux" /usr/bin/python3 "$here/page_test.py" "$web" "$work/linux" "$out"

@@ -7,8 +7,9 @@
 # through FixedTimeAndSeed.c (preloaded); the Windows program, run under Wine,
 # through FixedTimeAndSeedWin.c (a winmm.dll beside it).
 # Beside the screenshots go each run's settings file as laid (NAME-laid.ini)
-# and as the game saved it (NAME-saved.ini), so another front end (the
-# browser's tests) can play the same runs from the same file.
+# and as the game saved it (NAME-saved.ini), and the runs it kept
+# (NAME-replays/), so another front end (the browser's tests) can play the
+# same runs from the same file and open the runs the game wrote.
 #
 # Usage: screens.sh PROGRAM OUTDIR [WINE-PREFIX]
 #            takes the screenshots of PROGRAM (the Linux program, or a .exe
@@ -115,6 +116,13 @@ stop_game() {
   wait "$game_pid" 2>/dev/null
   game_pid=""
   cp "$(settings_file)" "$out/$screens_name-saved.ini" 2>/dev/null
+  # The runs the game kept beside it, for the page to open.
+  local replays
+  replays="$(dirname "$(settings_file)")/replays"
+  if [ -d "$replays" ]; then
+    rm -rf "$out/$screens_name-replays"
+    cp -r "$replays" "$out/$screens_name-replays"
+  fi
 }
 # The window's pixels as a short fingerprint.
 look() { xwd -id "$win" -silent | md5sum | cut -c1-32; }
@@ -226,4 +234,16 @@ shot 10-name-edited
 shown_key Return
 shot 11-title-new-entry
 stop_game
+
+# --- a challenge's link: seed 38 and the 30-stage run's settings, though the
+# file says LastStage=1 and the program's own seed is another ----------------
+saved_env=("${game_env[@]}")
+game_env=("${game_env[@]/MIRELVON_SEED=38/MIRELVON_SEED=7}")
+game_args=(--seed 'https://example.org/mirelvon/#challenge=AQEAAAEePAAyAAAAJgAAAAAAAAB0JBRK')
+screens_game challenge "$(settings 1)"
+shown_key Return
+shot 12-challenge-ready
+stop_game
+game_args=()
+game_env=("${saved_env[@]}")
 echo "screens written to $out"

@@ -1,0 +1,85 @@
+// Runs and challenges as links, so a run or a set of layouts can be sent
+// to anyone and opened by the page or the desktop program. Only the part
+// after the '#' counts, whatever the address before it:
+//
+//   #run=zXXXX        a replay file (session/ReplayFormat.h), its bytes packed
+//                     with raw deflate ('z') or as they are ('b'), whichever
+//                     is shorter, then base64url without padding
+//   #challenge=XXXX   the layouts and the settings that decide play, no keys:
+//                     base64url of 24 bytes, little-endian: the link's version
+//                     (1 byte), the rules version (16 bits), mode, start stage
+//                     and LastStage (a byte each), GameTime (16 bits),
+//                     Interval (32 bits, signed), the run seed (64 bits), then
+//                     FNV-1a (32 bits) of the 20 bytes before it
+//
+// Packing and unpacking deflate is the front end's (the browser has it, the
+// desktop has zlib); everything else is here. A link comes from outside:
+// its length, and the size it unpacks to, are bounded.
+#pragma once
+
+#include "core/Types.h"
+#include "session/ReplayFormat.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mirelvon {
+
+constexpr std::uint32_t ChallengeLinkVersion = 1;
+// The longest link read: a replay at its own bound, base64url.
+constexpr std::size_t LinkMaxChars = ReplayMaxBytes / 3 * 4 + 64;
+
+std::string Base64Url(std::span<const std::uint8_t> bytes);
+// False when `text` is not base64url without padding.
+bool FromBase64Url(std::string_view text, std::vector<std::uint8_t>& bytes);
+
+enum class TLinkKind { None, Run, Challenge };
+// What a command-line argument or an address is: a run's link, a
+// challenge's, or neither (a file's name, a number).
+TLinkKind LinkKind(std::string_view text);
+
+// The fragment of a run's link ("#run=..."), from the replay's bytes and,
+// when the front end could pack them, their raw deflate (else empty).
+std::string RunLinkFragment(std::span<const std::uint8_t> replay,
+                            std::span<const std::uint8_t> deflated);
+
+struct TRunLinkReading {
+    bool Ok = false;
+    std::string Error;     // when not Ok: what is wrong, for the player
+    bool Deflated = false; // Bytes are raw deflate, to unpack
+    std::vector<std::uint8_t> Bytes;
+};
+// The packed replay in a run's link (any address; only the fragment counts).
+TRunLinkReading ReadRunLink(std::string_view link);
+
+// What a challenge fixes: the first run's seed and the settings that
+// decide its play.
+struct TChallenge {
+    std::uint64_t Seed = 0;
+    TMode Mode = mdNormal;
+    std::int32_t StartStage = 1;
+    std::int32_t LastStage = 30;
+    std::int32_t GameTime = 60;
+    std::int32_t Interval = 50;
+    friend bool operator==(const TChallenge&, const TChallenge&) = default;
+};
+
+// The challenge of a recorded run: its layouts, without its keys.
+TChallenge ChallengeOf(const TReplayHeader& header);
+
+std::string ChallengeLinkFragment(const TChallenge& challenge);
+
+struct TChallengeReading {
+    bool Ok = false;
+    std::string Error; // when not Ok: what is wrong, for the player
+    TChallenge Challenge;
+};
+TChallengeReading ReadChallengeLink(std::string_view link);
+
+// "Normal, stages 3 to 30, 60 seconds a stage, seed 42": the challenge in words.
+std::string ChallengeText(const TChallenge& challenge);
+
+} // namespace mirelvon
