@@ -178,7 +178,7 @@ TEST(Challenge, PlaysItsLayoutsUnderItsSettingsUnrankedAndSavesNothing) {
     const std::vector<TColor> seeded = SeededLayout();
     const TChallenge c{StraightSeed, mdNormal, 1, 1, 9, 100};
     Kept kept;
-    THeadlessGame g({99, nullptr, &kept, &c});
+    THeadlessGame g({99, nullptr, &kept, nullptr, &c});
     g.Store.Text = "[Basic]\r\nLastStage=5\r\nGameTime=30\r\nInterval=50\r\n";
     ASSERT_TRUE(g.Start());
     TSession& s = g.Session();
@@ -236,7 +236,7 @@ TEST(Challenge, LeftBeforeItsRunEndsWritesNothing) {
     const TChallenge c{StraightSeed, mdMaze, 2, 3, 60, 50};
     for (const bool play : {false, true}) {
         SCOPED_TRACE(play);
-        THeadlessGame g({1, nullptr, nullptr, &c});
+        THeadlessGame g({1, nullptr, nullptr, nullptr, &c});
         ASSERT_TRUE(g.Start());
         if (play) g.Press(vkReturn);
         EXPECT_EQ(g.Session().State(), play ? gsPlaying : gsTitle);
