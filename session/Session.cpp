@@ -281,7 +281,7 @@ void TSession::EndWatch() {
 }
 
 void TSession::KeyUp(int virtualKey) {
-    (void)virtualKey;
+    if (virtualKey == vkEscape) escHeldFromWatch_ = false;
     if (watch_) watch_->KeyUp();
 }
 
@@ -291,6 +291,7 @@ bool TSession::KeyDown(int virtualKey, bool alt, bool repeat) {
         if (closing_) return use.Taken();
         if (virtualKey == vkEscape) {
             EndWatch();
+            escHeldFromWatch_ = true;
         } else if (use.Window != TWindowKey::NotTheWindows) {
             if (!(repeat && use.OnceWhileHeld)) WindowKey(use.Window);
             watch_->RepaintAll();
@@ -299,6 +300,8 @@ bool TSession::KeyDown(int virtualKey, bool alt, bool repeat) {
         }
         return true;
     }
+    if (virtualKey == vkEscape && repeat && escHeldFromWatch_) return true;
+    escHeldFromWatch_ = false;
     const bool once = !(repeat && use.OnceWhileHeld);
     if (use.RankingEntry > 0) {
         if (!OnTitle() || KeyCardShown()) return false;

@@ -196,6 +196,9 @@ class TSession {
 
   private:
     void EndWatch();
+    // The Esc that stopped watching is still held: its auto-repeats must not
+    // reach the title, where Esc leaves the game.
+    bool escHeldFromWatch_ = false;
     bool SaveNowHere();
     bool SaveOnceHere();
     void Paint();

@@ -523,6 +523,12 @@ TEST(TitleWatch, ARankedRunIsWatchedAndTheTitleComesBackAsItWas) {
     session.KeyUp('A');
     EXPECT_GT(RedPixels(game.FrontEnd.Shown), 1000);
     EXPECT_TRUE(session.KeyDown(vkEscape, false, false));
+    // Esc still held: its auto-repeats leave the title as it is, and the
+    // game goes on; a fresh Esc after it is let go would leave.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(session.KeyDown(vkEscape, false, true));
+    EXPECT_FALSE(session.Closing());
+    session.KeyUp(vkEscape);
     backOnTheTitle("Esc");
 
     // The window closed while watching: the way out saves the game's.
