@@ -3,6 +3,7 @@
 // raster untouched, walls and goal far apart under a simulation of
 // protanopia and deuteranopia), the ring around the dot, and the cover of a
 // paused stage.
+#include "SessionFixture.h"
 #include "TestSupport.h"
 #include "game/FormPainter.h"
 #include "platform/headless/Headless.h"
@@ -76,16 +77,8 @@ TEST(Palette, WallsGoalFloorAndTrailStayFarApartWithoutRedOrGreen) {
     EXPECT_EQ(PresentedColour(clLime, PaletteGame), clLime);
 }
 
-class Picture : public ::testing::Test {
+class Picture : public SettingsAtDefaults {
   protected:
-    void SetUp() override {
-        ResetSettingsToDefaults();
-        WindowSettings = {};
-    }
-    void TearDown() override {
-        ResetSettingsToDefaults();
-        WindowSettings = {};
-    }
     // A session on seed 7's first Maze stage, `ticks` ticks in.
     std::unique_ptr<THeadlessGame> Stage(const std::string& settings, int ticks) {
         auto g = std::make_unique<THeadlessGame>(headless::THeadlessOptions{7});

@@ -3,6 +3,7 @@
 // changes nothing of the run, whatever Interval says; the start messages
 // run to their end first; only the pause key goes on; and a replay with
 // pauses verifies.
+#include "SessionFixture.h"
 #include "TestSupport.h"
 #include "platform/headless/Headless.h"
 #include "platform/headless/ReplayCheck.h"
@@ -29,25 +30,10 @@ constexpr std::uint64_t OpenSeed = 38;
 // The clock's step: no divisor of a tick, so a pause falls inside one.
 constexpr std::int64_t StepMs = 7;
 
-class Kept final : public IRunEvents {
-  public:
-    void RunBegins(const TRunStart&) override {}
-    void RunEnds(const TRunEnd&) override {}
-    void RunSettled(const TRunEnd&) override {}
-    void RunRecorded(const TRunEnd&, const Bytes& replay) override { Replays.push_back(replay); }
-    std::vector<Bytes> Replays;
-};
+using Kept = KeptReplays;
 
-class Pause : public ::testing::Test {
+class Pause : public SettingsAtDefaults {
   protected:
-    void SetUp() override {
-        ResetSettingsToDefaults();
-        WindowSettings = {};
-    }
-    void TearDown() override {
-        ResetSettingsToDefaults();
-        WindowSettings = {};
-    }
     THeadlessGame& Make(const std::string& settings = {}, IPadSource* pads = nullptr) {
         game = std::make_unique<THeadlessGame>(headless::THeadlessOptions{OpenSeed, pads, &kept});
         game->Store.Text = settings;

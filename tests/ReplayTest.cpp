@@ -5,6 +5,7 @@
 //
 // MIRELVON_WRITE_REPLAYS=DIR writes the committed replays afresh into DIR
 // from the scripted runs below (after a raise of RulesVersion).
+#include "SessionFixture.h"
 #include "game/Rules.h"
 #include "platform/headless/Headless.h"
 #include "platform/headless/ReplayCheck.h"
@@ -32,14 +33,7 @@ namespace {
 using headless::THeadlessGame;
 using Bytes = std::vector<std::uint8_t>;
 
-class Kept final : public IRunEvents {
-  public:
-    void RunBegins(const TRunStart&) override {}
-    void RunEnds(const TRunEnd&) override {}
-    void RunSettled(const TRunEnd&) override {}
-    void RunRecorded(const TRunEnd&, const Bytes& replay) override { Replays.push_back(replay); }
-    std::vector<Bytes> Replays;
-};
+using Kept = KeptReplays;
 
 // A scripted run: the settings it is played under and what the player does
 // once the run has begun (keys and ticks through the game).

@@ -4,6 +4,7 @@
 // table, the window's own keys under the window policy, controllers read on
 // their schedule, the events of a run and the seed each run gets.
 #include "session/Session.h"
+#include "SessionFixture.h"
 #include "TestSupport.h"
 #include "platform/headless/Headless.h"
 #include "records/Variables.h"
@@ -54,16 +55,8 @@ class RunLog final : public IRunEvents {
     std::int32_t Score = -1;
 };
 
-class Session : public ::testing::Test {
+class Session : public SettingsAtDefaults {
   protected:
-    void SetUp() override {
-        ResetSettingsToDefaults();
-        WindowSettings = {};
-    }
-    void TearDown() override {
-        ResetSettingsToDefaults();
-        WindowSettings = {};
-    }
     THeadlessGame& Make(THeadlessOptions options = {38}) {
         game = std::make_unique<THeadlessGame>(options);
         return *game;
