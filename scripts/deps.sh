@@ -19,7 +19,8 @@ MIRELVON_CROSS_PACKAGES=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   # zlib for the Windows programs (runs' links unpacked)
   libz-mingw-w64-dev
   g++-aarch64-linux-gnu qemu-user libc6:arm64 libstdc++6:arm64 libgtest-dev:arm64
-  g++-i686-linux-gnu libc6:i386 libstdc++6:i386 libgtest-dev:i386
+  zlib1g-dev:arm64
+  g++-i686-linux-gnu libc6:i386 libstdc++6:i386 libgtest-dev:i386 zlib1g-dev:i386
   wine wine64 wine32:i386
   # the Windows window tests click the close box through the X protocol
   python3
