@@ -496,8 +496,10 @@ def lines_kept_as_stored(b, server):
         g.tab.js("mirelvonTest.setClock(1000)")
         stored = g.tab.js("localStorage.getItem('Mirelvon.ini')")
         foreign = text[:text.index("[Head]")]
+        # The laid file ends in a bare CR, a line end like any other: the
+        # save has nothing to mend in it, so it is told by its message.
         check("a save keeps a line the game does not own: " + name,
-              stored != text and foreign in stored, repr(stored[:300]))
+              "Saved" in messages(g.tab) and foreign in stored, repr(stored[:300]))
         got = download(b, g.tab)
         check("the download gives the game's bytes: " + name,
               got == stored.encode(form) and foreign.encode(form) in got, repr(got[:300]))
@@ -537,7 +539,8 @@ def keys_and_scale(b, server):
     g.tab.key("Escape")
     g.tab.js("mirelvonTest.setClock(1000)")
     check("Esc on the title saves and shows the title again",
-          g.tab.js("mirelvonTest.state()") == 1 and g.stored() != laid("run"),
+          g.tab.js("mirelvonTest.state()") == 1 and "Saved" in messages(g.tab)
+          and g.stored() == laid("run"),
           "state %d" % g.tab.js("mirelvonTest.state()"))
     # A dense screen: the largest whole factor in device pixels.
     g.tab.send("Emulation.setDeviceMetricsOverride",
