@@ -10,21 +10,11 @@ namespace mirelvon {
 
 namespace {
 
-constexpr const char* Digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 constexpr std::string_view RunKey = "run=";
 constexpr std::string_view ChallengeKey = "challenge=";
 constexpr char PackedMark = 'z';   // raw deflate
 constexpr char UnpackedMark = 'b'; // the bytes as they are
 constexpr std::size_t ChallengeBytes = 24;
-
-int DigitValue(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '-') return 62;
-    if (c == '_') return 63;
-    return -1;
-}
 
 bool Blank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -50,45 +40,6 @@ bool ValidMode(std::int64_t m) {
 }
 
 } // namespace
-
-std::string Base64Url(std::span<const std::uint8_t> bytes) {
-    std::string out;
-    out.reserve((bytes.size() * 4 + 2) / 3);
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-        std::uint32_t v = std::uint32_t{bytes[i]} << 16;
-        if (n > 1) v |= std::uint32_t{bytes[i + 1]} << 8;
-        if (n > 2) v |= bytes[i + 2];
-        out += Digits[(v >> 18) & 63];
-        out += Digits[(v >> 12) & 63];
-        if (n > 1) out += Digits[(v >> 6) & 63];
-        if (n > 2) out += Digits[v & 63];
-    }
-    return out;
-}
-
-bool FromBase64Url(std::string_view text, std::vector<std::uint8_t>& bytes) {
-    bytes.clear();
-    // A last group of one digit holds no whole byte.
-    if (text.size() % 4 == 1) return false;
-    bytes.reserve(text.size() / 4 * 3 + 2);
-    std::uint32_t v = 0;
-    int bits = 0;
-    for (const char c : text) {
-        const int d = DigitValue(c);
-        if (d < 0) return false;
-        v = (v << 6) | static_cast<std::uint32_t>(d);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            bytes.push_back(static_cast<std::uint8_t>(v >> bits));
-            v &= (1u << bits) - 1;
-        }
-    }
-    // The bits left over are the padding of the last byte: zero in a link
-    // this game made, so anything else is damage.
-    return v == 0;
-}
 
 TLinkKind LinkKind(std::string_view text) {
     std::string_view value;

@@ -17,6 +17,7 @@
 // its length, and the size it unpacks to, are bounded.
 #pragma once
 
+#include "core/Base64.h"
 #include "core/Types.h"
 #include "session/ReplayFormat.h"
 
@@ -31,10 +32,6 @@ namespace mirelvon {
 constexpr std::uint32_t ChallengeLinkVersion = 1;
 // The longest link read: a replay at its own bound, base64url.
 constexpr std::size_t LinkMaxChars = ReplayMaxBytes / 3 * 4 + 64;
-
-std::string Base64Url(std::span<const std::uint8_t> bytes);
-// False when `text` is not base64url without padding.
-bool FromBase64Url(std::string_view text, std::vector<std::uint8_t>& bytes);
 
 enum class TLinkKind { None, Run, Challenge };
 // What a command-line argument or an address is: a run's link, a

@@ -42,6 +42,25 @@ TEST(ReplayLink, Base64UrlRoundTripsAndRefusesWhatNoLinkHolds) {
     }
 }
 
+// The padded form the page keeps its runs in shares the coder.
+TEST(ReplayLink, PaddedBase64RoundTripsAndRefusesBrokenPadding) {
+    const Bytes b{0xFB, 0xFF, 0x00, 0x41};
+    for (std::size_t n = 0; n <= b.size(); ++n) {
+        const Bytes part(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n));
+        const std::string text = Base64(part);
+        EXPECT_EQ(text.size() % 4, 0u) << text;
+        Bytes back;
+        ASSERT_TRUE(FromBase64(text, back)) << text;
+        EXPECT_EQ(back, part);
+    }
+    EXPECT_EQ(Base64(Bytes{0xFB, 0xFF}), "+/8=");
+    Bytes out;
+    for (const char* bad : {"+/8", "+/=8", "-_8=", "QQ==QQ=="}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(FromBase64(bad, out));
+    }
+}
+
 struct TRunLinkCase {
     std::string Link;
     bool Ok;

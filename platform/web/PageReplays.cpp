@@ -1,6 +1,8 @@
 // The finished runs kept in the browser's storage.
 #include "platform/web/PageReplays.h"
 
+#include "core/Base64.h"
+
 #include "records/Variables.h"
 #include "session/ReplayFormat.h"
 #include "session/ReplayShelf.h"
@@ -33,7 +35,6 @@ EM_JS(int, js_replays_write, (const char* text), {
 // clang-format on
 
 constexpr const char* FirstLine = "Mirelvon replays 1";
-constexpr const char* Digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 std::vector<TKeptRun> ReadRuns() {
     char* text = js_replays_read();
@@ -85,48 +86,6 @@ std::size_t FirstToGo(const std::vector<TKeptRun>& runs) {
 
 std::vector<TKeptRun> KeptRuns() {
     return ReadRuns();
-}
-
-std::string Base64(const std::vector<std::uint8_t>& bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-        std::uint32_t v = std::uint32_t{bytes[i]} << 16;
-        if (n > 1) v |= std::uint32_t{bytes[i + 1]} << 8;
-        if (n > 2) v |= bytes[i + 2];
-        out += Digits[(v >> 18) & 63];
-        out += Digits[(v >> 12) & 63];
-        out += n > 1 ? Digits[(v >> 6) & 63] : '=';
-        out += n > 2 ? Digits[v & 63] : '=';
-    }
-    return out;
-}
-
-bool FromBase64(const std::string& text, std::vector<std::uint8_t>& bytes) {
-    bytes.clear();
-    if (text.size() % 4 != 0) return false;
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        std::uint32_t v = 0;
-        int pad = 0;
-        for (std::size_t k = 0; k < 4; ++k) {
-            const char c = text[i + k];
-            std::uint32_t d = 0;
-            if (c == '=' && k >= 2 && i + 4 == text.size()) {
-                ++pad;
-            } else {
-                const char* at = pad == 0 && c != '\0' ? std::strchr(Digits, c) : nullptr;
-                if (at == nullptr) return false;
-                d = static_cast<std::uint32_t>(at - Digits);
-            }
-            v = (v << 6) | d;
-        }
-        if (pad == 1 && text[i + 3] != '=') return false;
-        bytes.push_back(static_cast<std::uint8_t>(v >> 16));
-        if (pad < 2) bytes.push_back(static_cast<std::uint8_t>(v >> 8));
-        if (pad < 1) bytes.push_back(static_cast<std::uint8_t>(v));
-    }
-    return true;
 }
 
 std::string ShelfText(const std::vector<TKeptRun>& runs) {

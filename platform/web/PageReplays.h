@@ -33,10 +33,6 @@ std::vector<TKeptRun> KeptRuns();
 std::string ShelfText(const std::vector<TKeptRun>& runs);
 std::vector<TKeptRun> ShelfRuns(const std::string& text);
 
-std::string Base64(const std::vector<std::uint8_t>& bytes);
-// False when `text` is not base64.
-bool FromBase64(const std::string& text, std::vector<std::uint8_t>& bytes);
-
 class TPageReplays final : public IRunEvents, public IKeptRuns {
   public:
     // `tell` shows the player a message (once, for the first run not kept).

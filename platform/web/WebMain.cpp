@@ -561,7 +561,7 @@ EMSCRIPTEN_KEEPALIVE char* mirelvon_runs() {
         listed.push_back({run.Number, 0, r.Replay.Claim, r.Replay.Name,
                           ClaimText(r.Replay.Claim) + "\t" + name + "\t" +
                               ChallengeLinkFragment(ChallengeOf(r.Replay.Header)) + "\t" +
-                              platform::Base64(run.Bytes)});
+                              Base64(run.Bytes)});
     }
     // Each ranking entry finds its newest run, as the shelf keeps them.
     for (std::size_t i = 0; i < RankCount; ++i) {
