@@ -186,11 +186,18 @@ check "uninstall /REMOVESETTINGS: no shortcut, no entry, no registration" \
 # === 5. a .mrv the player gave to another program since stays that program's ==
 wine_quiet "$setup" /S
 "$server" -w
+check "install again: the uninstaller and .mrv registered" \
+  eval '[ -f "$dir/uninstall.exe" ] && [ "$(reg_at "$classes\.mrv")" = Mirelvon.Replay ]'
 "$loader" reg add "$classes\.mrv" /ve /d Other.Viewer /f </dev/null >/dev/null 2>&1
+"$server" -w
+check "another program takes .mrv" [ "$(reg_at "$classes\.mrv")" = Other.Viewer ]
 wine_quiet "$dir/uninstall.exe" /S /REMOVESETTINGS
 "$server" -w
 check "uninstall: .mrv chosen for another program keeps it; the game's class goes" \
   eval '[ "$(reg_at "$classes\.mrv")" = Other.Viewer ] && gone "$classes\Mirelvon.Replay"'
+[ "$(reg_at "$classes\.mrv")" = Other.Viewer ] && gone "$classes\Mirelvon.Replay" ||
+  echo "    .mrv: \"$(reg_at "$classes\.mrv")\"; the game's class: $(gone "$classes\Mirelvon.Replay" && echo gone || echo kept);" \
+    "the program folder: $(ls -A "$dir" 2>/dev/null | tr '\n' ' ')"
 "$loader" reg delete "$classes\.mrv" /f </dev/null >/dev/null 2>&1
 
 finish "installer tests"

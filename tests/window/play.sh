@@ -8,8 +8,9 @@
 #                      (folder "play") and leaves it on the retry's stage.
 #   play_kept_run      a run that ranks, played by keys in a fresh game on a
 #                      ranking of negative scores: an arrow held down (the
-#                      keyboard's auto-repeat) into the wall, a retry, the
-#                      wall again, a give-up, the name kept, Esc on the title.
+#                      keyboard's auto-repeat, under Wine the test's own
+#                      presses) into the wall, a retry, the wall again, a
+#                      give-up, the name kept, Esc on the title.
 #                      The replay kept beside the settings file is proven by
 #                      --verify with the ranking's first entry in that file as
 #                      its result, and --replay ends on the screen the player
@@ -177,15 +178,30 @@ program_answer() {
     "$bin" "$@" </dev/null 2>/dev/null
   fi
 }
-# An arrow held down until the stage's message shows: the keyboard's own
-# auto-repeat presses it again and again. The window takes the focus, so
-# the keys come as the keyboard's (a key sent to a window never repeats).
+# An arrow held down until the stage's message shows. On Linux the
+# keyboard's own auto-repeat presses it again and again: the window takes
+# the focus, so the keys come as the keyboard's (a key sent to a window
+# never repeats). Under Wine the X server's auto-repeat did not always reach
+# the Windows program (in about one whole run in five, one press and no
+# repeat for the rest of that game), so there the test presses the key
+# itself at the keyboard's pace; the game counts every key-down either way.
 hold_until_message() { # hold_until_message KEY
   xdotool windowfocus --sync "$win" 2>/dev/null
-  xdotool keydown "$1" 2>/dev/null
+  local presser="" shown
+  if [ "$harness_system" = wine ]; then
+    (while :; do xdotool key "$1" 2>/dev/null; sleep 0.04; done) &
+    presser=$!
+  else
+    xdotool keydown "$1" 2>/dev/null
+  fi
   wait_blue_text shown
-  local shown=$?
-  xdotool keyup "$1" 2>/dev/null
+  shown=$?
+  if [ -n "$presser" ]; then
+    kill "$presser" 2>/dev/null
+    wait "$presser" 2>/dev/null
+  else
+    xdotool keyup "$1" 2>/dev/null
+  fi
   return $shown
 }
 
@@ -217,7 +233,7 @@ replay=$(ls "$folder"/replays/*.mrv 2>/dev/null | head -n1)
 check "kept run: its replay is kept beside the settings file" [ -n "$replay" ]
 [ -n "$replay" ] || return 0
 ups=$(replay_keys "$replay" | grep -cx 3)
-check "kept run: the held arrow repeated ($ups Up key-downs in the replay)" ge "$ups" 6
+check "kept run: every press of the held arrow counted ($ups Up key-downs in the replay)" ge "$ups" 6
 # The ranking's first entry as --verify names a run: "Normal 1-1 0".
 entry=$(tr -d '\r' <"$ini" | awk '/^\[/ { on = ($0 == "[Score0]") } on && /=/ { split($0, kv, "="); v[kv[1]] = kv[2] }
   END { split("Normal Cross Maze Random", m, " "); printf "%s %s-%s %s", m[v["Mode"] + 1], v["StartStage"], v["LastStage"], v["Score"] }')
