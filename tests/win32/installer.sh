@@ -193,11 +193,14 @@ check "install again: the uninstaller and .mrv registered" \
 check "another program takes .mrv" [ "$(reg_at "$classes\.mrv")" = Other.Viewer ]
 wine_quiet "$dir/uninstall.exe" /S /REMOVESETTINGS
 "$server" -w
-check "uninstall: .mrv chosen for another program keeps it; the game's class goes" \
-  eval '[ "$(reg_at "$classes\.mrv")" = Other.Viewer ] && gone "$classes\Mirelvon.Replay"'
-[ "$(reg_at "$classes\.mrv")" = Other.Viewer ] && gone "$classes\Mirelvon.Replay" ||
+what="uninstall: .mrv chosen for another program keeps it; the game's class goes"
+if [ "$(reg_at "$classes\.mrv")" = Other.Viewer ] && gone "$classes\Mirelvon.Replay"; then
+  ok "$what"
+else
+  fail "$what"
   echo "    .mrv: \"$(reg_at "$classes\.mrv")\"; the game's class: $(gone "$classes\Mirelvon.Replay" && echo gone || echo kept);" \
     "the program folder: $(ls -A "$dir" 2>/dev/null | tr '\n' ' ')"
+fi
 "$loader" reg delete "$classes\.mrv" /f </dev/null >/dev/null 2>&1
 
 finish "installer tests"
