@@ -55,6 +55,7 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
         if (IsReplayName(a)) {
             options.Command = TCommand::Replay;
             options.File = a;
+            options.Opened = true;
             return options;
         }
         const bool joined = a.rfind("--seed=", 0) == 0;
@@ -79,13 +80,30 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
         if (!ReadSeed(value, options.Seed)) {
             options.Command = TCommand::Wrong;
             options.Wrong = "mirelvon: --seed takes a whole number from 0 to "
-                            "18446744073709551615, not \"" +
-                            value + "\"\n";
+                            "18446744073709551615, not " +
+                            QuotedArgument(value) + "\n";
             continue;
         }
         options.HasSeed = true;
     }
     return options;
+}
+
+std::string QuotedArgument(const std::string& text) {
+    constexpr std::size_t Most = 60;
+    if (text.size() <= Most) return "\"" + text + "\"";
+    // Cut before a character, never inside one of UTF-8's several bytes.
+    std::size_t cut = Most - 3;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return "\"" + text.substr(0, cut) + "...\" (" + std::to_string(text.size()) + " bytes)";
+}
+
+std::string WindowText(const std::string& line) {
+    std::string text = line.rfind("mirelvon: ", 0) == 0 ? line.substr(10) : line;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
 }
 
 std::string VersionText() {

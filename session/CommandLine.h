@@ -23,6 +23,7 @@ struct TOptions {
     std::uint64_t Seed = 0; // the first run's seed (--seed N or --seed=N)
     std::string Wrong;      // with TCommand::Wrong: what is wrong, one line
     std::string File;       // with TCommand::Verify and Replay: the replay, as given
+    bool Opened = false;    // the replay was named alone, as a file manager opens it
     bool HasChallenge = false;
     TChallenge Challenge; // --seed with a challenge's link
 };
@@ -32,6 +33,14 @@ TOptions ParseOptions(const std::vector<std::string>& args);
 inline TCommand ParseCommandLine(const std::vector<std::string>& args) {
     return ParseOptions(args).Command;
 }
+
+// An argument as an error line quotes it: whole when short, else its first
+// few characters and "..." (a run's link can be 100,000 characters long).
+std::string QuotedArgument(const std::string& text);
+
+// An error line as a window shows it: without the program's name before it
+// and without the line's end.
+std::string WindowText(const std::string& line);
 
 // "Mirelvon 1.03", one line.
 std::string VersionText();

@@ -9,6 +9,8 @@
 #include <zlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,27 @@ TEST(RunLinkDisk, AnArgumentIsALinkOrAFileByItsShape) {
     error.clear();
     EXPECT_FALSE(ReadRunOrFileBytes("runs #2.mrv", "runs #2.mrv", got, error));
     EXPECT_EQ(error, "there is no such file");
+}
+
+TEST(RunLinkDisk, AFileThatIsThereIsAFileWhateverItsName) {
+    // A real file whose name looks like a run's link is opened as the file.
+    const auto& run = CorpusFiles()[0];
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("mirelvon-linkname-" + std::to_string(std::random_device()()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "x#run=bAAAA.mrv";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(run.Bytes.data()),
+                  static_cast<std::streamsize>(run.Bytes.size()));
+    }
+    Bytes got;
+    std::string error;
+    const std::string shown = file.string();
+    EXPECT_TRUE(ReadRunOrFileBytes(shown, file, got, error)) << error;
+    EXPECT_EQ(got, run.Bytes);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

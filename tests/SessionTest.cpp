@@ -486,9 +486,24 @@ TEST(CommandLine, OptionsAndTheirTexts) {
         const TOptions alone = ParseOptions(Args{"--seed", "3", name});
         EXPECT_EQ(alone.Command, TCommand::Replay);
         EXPECT_EQ(alone.File, name);
+        EXPECT_TRUE(alone.Opened); // a file manager's: its errors go to a window
     }
+    EXPECT_FALSE(watch.Opened);
     for (const std::string other : {"run.mrv.txt", ".mrv", "-x.mrv"})
         EXPECT_EQ(ParseCommandLine(Args{other}), TCommand::Play) << other;
+    // Error lines quote an argument whole only when it is short: a link can
+    // be 100,000 characters, and a cut never splits a UTF-8 character.
+    EXPECT_EQ(QuotedArgument("run.mrv"), "\"run.mrv\"");
+    const std::string link = "https://example.org/#run=z" + std::string(100'000, 'A');
+    EXPECT_EQ(QuotedArgument(link),
+              "\"" + link.substr(0, 57) + "...\" (" + std::to_string(link.size()) + " bytes)");
+    const std::string kana = std::string(56, 'a') + "\xE3\x81\x82" + std::string(10, 'b');
+    EXPECT_EQ(QuotedArgument(kana), "\"" + std::string(56, 'a') + "...\" (69 bytes)");
+    const TOptions longSeed = ParseOptions(Args{"--seed", link});
+    EXPECT_EQ(longSeed.Command, TCommand::Wrong);
+    EXPECT_LT(longSeed.Wrong.size(), 200u);
+    EXPECT_EQ(WindowText("mirelvon: cannot read \"x.mrv\": it is a folder\r\n"),
+              "cannot read \"x.mrv\": it is a folder");
     EXPECT_EQ(VersionText(), std::string("Mirelvon ") + MIRELVON_PROJECT_VERSION + "\n");
     const std::string help = HelpText("/home/ann/.config/mirelvon/Mirelvon.ini");
     EXPECT_NE(help.find("--version"), std::string::npos);

@@ -5,6 +5,7 @@
 
 #include "platform/disk/RunLinkBytes.h"
 #include "platform/disk/SettingsDisk.h"
+#include "session/CommandLine.h"
 
 #include <utility>
 
@@ -30,7 +31,7 @@ bool ReadReplayArgument(const std::filesystem::path& file, const std::string& sh
     std::string error;
     // A run's link from the page names no file: only its fragment counts.
     if (ReadRunOrFileBytes(shown, file, bytes, error)) return true;
-    message = "mirelvon: cannot read " + shown + ": " + error + "\n";
+    message = "mirelvon: cannot read " + QuotedArgument(shown) + ": " + error + "\n";
     return false;
 }
 
@@ -40,7 +41,7 @@ bool ReadReplayToWatch(const std::filesystem::path& file, const std::string& sho
     if (!ReadReplayArgument(file, shown, bytes, message)) return false;
     TReplayReading reading = ReadReplay(bytes);
     if (!reading.Ok) {
-        message = "mirelvon: " + shown + ": " + reading.Error + "\n";
+        message = "mirelvon: " + QuotedArgument(shown) + ": " + reading.Error + "\n";
         return false;
     }
     replay = std::move(reading.Replay);

@@ -68,7 +68,13 @@ namespace mirelvon {
 
 bool ReadRunOrFileBytes(const std::string& argument, const std::filesystem::path& file,
                         std::vector<std::uint8_t>& bytes, std::string& error) {
-    if (LinkKind(argument) == TLinkKind::Run) return ReadRunLinkBytes(argument, bytes, error);
+    // A file that is there is read as a file, even when its name looks like
+    // a link ("x#run=bAAAA.mrv"); only a name that names nothing is a link.
+    std::error_code ec;
+    const bool there =
+        std::filesystem::symlink_status(file, ec).type() != std::filesystem::file_type::not_found;
+    if (!there && LinkKind(argument) == TLinkKind::Run)
+        return ReadRunLinkBytes(argument, bytes, error);
     return ReadReplayFile(file, bytes, error);
 }
 

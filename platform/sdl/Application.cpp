@@ -102,12 +102,16 @@ int WaitForEvent(SDL_Event& event, std::int64_t waitMs) {
 // --replay FILE: the recorded run in the window at its own pace. The
 // session keeps its settings in memory: watching takes no lock and writes
 // nothing, whichever way it ends. Esc or the close box stop; any other key
-// goes faster while held.
-int WatchReplay(const std::string& file) {
+// goes faster while held. A file opened from a file manager (`opened`) that
+// cannot be shown says why in a box too: nobody reads its error stream.
+int WatchReplay(const std::string& file, bool opened) {
     TReplay replay;
     std::string message;
     if (!ReadReplayToWatch(std::filesystem::path(file), file, replay, message)) {
-        std::fputs(message.c_str(), stderr);
+        if (opened)
+            TSdlFrontEnd().ShowError(WindowText(message)); // on the error stream too
+        else
+            std::fputs(message.c_str(), stderr);
         return 2;
     }
     TSdlLibraries sdl;
@@ -164,7 +168,7 @@ int RunApplication(int argc, char** argv) {
         std::fputs(HelpText(TDiskSettingsStore(SettingsPlace()).Where()).c_str(), stdout);
         return 0;
     }
-    if (command == TCommand::Replay) return WatchReplay(options.File);
+    if (command == TCommand::Replay) return WatchReplay(options.File, options.Opened);
     if (command == TCommand::Verify) {
         // No window and no SDL: the run is played again on the headless front end.
         std::vector<std::uint8_t> bytes;

@@ -199,12 +199,14 @@ void PumpMessages(TSession& session) {
 
 // --replay FILE: the recorded run in the window at its own pace. The
 // session keeps its settings in memory: watching takes no lock and writes
-// nothing, whichever way it ends.
-int WatchReplay(const std::string& file) {
+// nothing, whichever way it ends. A file opened from Explorer (`opened`)
+// that cannot be shown says why in a box too: it has no console.
+int WatchReplay(const std::string& file, bool opened) {
     TReplay replay;
     std::string message;
     if (!ReadReplayToWatch(std::filesystem::path(Wide(file)), file, replay, message)) {
         PrintAnswer(message);
+        if (opened) TWinFrontEnd().ShowError(WindowText(message));
         return 2;
     }
     TWinFrontEnd frontEnd;
@@ -262,7 +264,7 @@ int RunApplication(const std::vector<std::string>& args) {
         return verdict.Status;
     }
     case TCommand::Replay:
-        return WatchReplay(options.File);
+        return WatchReplay(options.File, options.Opened);
     case TCommand::Play:
         break;
     }

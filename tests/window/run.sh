@@ -63,21 +63,34 @@ cat >"$dir/fonts.conf" <<EOF
 <!DOCTYPE fontconfig SYSTEM "fonts.dtd">
 <fontconfig><cachedir>$dir/cache</cachedir></fontconfig>
 EOF
+# The message box runs in a child process of the game: waits for it, then
+# closes it; box is its process id, or empty when none came.
+close_box() {
+  box=""
+  for _ in $(seq 100); do
+    box=$(ps -o pid= --ppid "$game_pid" 2>/dev/null | head -n1 | tr -d ' ')
+    [ -n "$box" ] && break
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$box" ] && sleep 0.5 && kill -KILL "$box" 2>/dev/null
+  wait_exit 10
+}
 HOME="$dir/home" FONTCONFIG_FILE="$dir/fonts.conf" "$dir/mirelvon" >"$dir/stdout" 2>"$dir/stderr" &
 game_pid=$!
-# The message box runs in a child process of the game; close it.
-box=""
-for _ in $(seq 100); do
-  box=$(ps -o pid= --ppid "$game_pid" 2>/dev/null | head -n1 | tr -d ' ')
-  [ -n "$box" ] && break
-  kill -0 "$game_pid" 2>/dev/null || break
-  sleep 0.1
-done
-[ -n "$box" ] && sleep 0.5 && kill -KILL "$box" 2>/dev/null
-wait_exit 10
+close_box
 check "missing font: a message box was shown" [ -n "$box" ]
 check "missing font: the program stops with status 1, not a crash (status $status)" [ "$status" = 1 ]
 check "missing font: the message names the missing font" grep -q "No font for the game was found" "$dir/stderr"
+
+# === 8b. a replay a file manager opens that cannot be read says so in a box ===
+mkdir -p "$dir/D.MRV"
+HOME="$dir/home" "$bin" "$dir/D.MRV" >"$dir/stdout" 2>"$dir/stderr" &
+game_pid=$!
+close_box
+check "a folder opened as a replay: a message box was shown" [ -n "$box" ]
+check "a folder opened as a replay: status 2 (status $status)" [ "$status" = 2 ]
+check "a folder opened as a replay: the message says why" grep -q 'cannot read ".*D\.MRV": ' "$dir/stderr"
 stop_xvfb
 
 # === 9. a dense screen: the window grows by a whole factor ====================
