@@ -5,5 +5,6 @@
 
 int main(int argc, char** argv) {
     mirelvon::platform::IgnoreBrokenPipes();
+    mirelvon::platform::ForgiveWakeupsToClosedWindows();
     return mirelvon::platform::RunApplication(argc, argv);
 }

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 
 #include <atomic>
 #include <cerrno>
@@ -115,10 +116,26 @@ int OnDisplayLost(Display* display) {
     std::_Exit(1); // what Xlib does after the handler returns
 }
 
+XErrorHandler previousErrorHandler = nullptr;
+
+// SDL wakes its waiting event loop by sending an event to the window over a
+// second connection. The server may carry out the window's closing, asked on
+// the first connection, before that send, and refuses the send: Xlib's own
+// handler would then end a game that was closing normally, with status 1.
+// Nothing is lost by that refusal; every other error goes on as before.
+int OnXError(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+    return previousErrorHandler != nullptr ? previousErrorHandler(display, error) : 0;
+}
+
 } // namespace
 
 void IgnoreBrokenPipes() {
     std::signal(SIGPIPE, SIG_IGN);
+}
+
+void ForgiveWakeupsToClosedWindows() {
+    previousErrorHandler = XSetErrorHandler(OnXError);
 }
 
 TSignalWatch::TSignalWatch() {

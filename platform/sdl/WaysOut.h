@@ -15,6 +15,10 @@ namespace mirelvon::platform {
 // reader has gone) fails with an error instead of ending the game unsaved.
 void IgnoreBrokenPipes();
 
+// Called first thing in main() too: a wake-up SDL sends to a window that has
+// just closed is refused by the X server, which must not end the game.
+void ForgiveWakeupsToClosedWindows();
+
 // While it lives, SIGTERM, SIGINT and SIGHUP become SDL's quit event, so they
 // leave through the game's normal way out; while a message box is up (its
 // own loop runs, not the game's) they save, when a save is still due, and end
