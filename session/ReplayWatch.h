@@ -66,6 +66,13 @@ class TReplayWatch {
 
     // The player's settings in the globals again, as TReplaySession does.
     void PutBackSettings() { run_.PutBackSettings(); }
+    // The player's settings and ranking in the globals while `work` runs (a
+    // save, a run kept by the player's ranking); the run's afterwards.
+    template <typename Work> auto WithGameSettings(Work work) {
+        TKeptSettings watched;
+        PutBackSettings();
+        return work();
+    }
 
     TSession& Session() { return run_.Session(); }
     const TReplaySession& Run() const { return run_; }

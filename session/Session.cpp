@@ -405,6 +405,11 @@ bool TSession::SaveOnce() {
     return SaveOnceHere();
 }
 
+std::array<TScoreRank, RankCount> TSession::Ranking() {
+    if (watch_) return watch_->WithGameSettings([] { return ScoreRanks; });
+    return ScoreRanks;
+}
+
 bool TSession::SaveNow() {
     if (watch_) return watch_->WithGameSettings([&] { return SaveNowHere(); });
     return SaveNowHere();

@@ -27,6 +27,7 @@
 #include "session/RunRecorder.h"
 #include "session/WindowPolicy.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -180,6 +181,9 @@ class TSession {
     // has ended the player's own settings are back and the game goes on as
     // ever.
     bool ChallengePending() const { return challengePending_; }
+    // The game's own ranking, also while a watched run's stands in for it
+    // in the globals.
+    std::array<TScoreRank, RankCount> Ranking();
     // The run that plays or played last, as recorded so far.
     const TRunRecorder& Recorder() const { return recorder_; }
 

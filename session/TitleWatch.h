@@ -47,9 +47,7 @@ class TTitleWatch {
     // The game's settings and ranking in the globals while `work` runs (a
     // save that cannot wait for watching to end); the run's afterwards.
     template <typename Work> auto WithGameSettings(Work work) {
-        TKeptSettings watched;
-        watch_.PutBackSettings();
-        return work();
+        return watch_.WithGameSettings(work);
     }
 
   private:

@@ -14,6 +14,7 @@
 #include "session/ReplayFormat.h"
 #include "session/ReplayShelf.h"
 #include "session/ReplayWatch.h"
+#include "session/ShelfText.h"
 #include "session/TitleWatch.h"
 
 #include <gtest/gtest.h>
@@ -311,6 +312,120 @@ TEST(ReplayShelf, KeepsEachEntrysNewestRunAndTheLastOnes) {
     EXPECT_EQ(ShelfNumber("notes.txt"), 0u);
 }
 
+// A replay that claims `claim` under `name`: a committed run's events, for
+// the shelf reads only the claim and the name.
+Bytes Claiming(const TReplayClaim& claim, const std::string& name) {
+    TReplay r = ReadReplay(CorpusFiles().at(0).Bytes).Replay;
+    r.Claim = claim;
+    r.HasName = true;
+    r.Name = name;
+    return WriteReplay(r);
+}
+
+std::vector<std::uint64_t> Numbers(const std::vector<TKeptRun>& runs) {
+    std::vector<std::uint64_t> numbers;
+    for (const TKeptRun& r : runs)
+        numbers.push_back(r.Number);
+    return numbers;
+}
+
+// Keep pressed on the last screen of a run sent as a link, 22 runs kept of
+// which the two oldest are the player's ranked ones: the watched run's
+// ranking stands in the globals, but the runs are trimmed by the
+// player's, so those two stay and the oldest unranked one goes. When the
+// storage is full the oldest unranked run goes first as well.
+TEST(ShelfText, KeepDuringALinkedRunTrimsByThePlayersRanking) {
+    ResetSettingsToDefaults();
+    ScoreRanks[0] = {900, "AYA", 1, 3, mdNormal};
+    ScoreRanks[1] = {700, "BEN", 2, 4, mdCross};
+    const TScoreRanks player = ScoreRanks;
+    std::vector<TKeptRun> runs;
+    for (std::uint64_t n = 1; n <= 22; ++n)
+        runs.push_back({n, n == 1   ? Claiming({TRunEnding::AllCleared, 900, 1, 3, mdNormal}, "AYA")
+                           : n == 2 ? Claiming({TRunEnding::GaveUp, 700, 2, 4, mdCross}, "BEN")
+                                    : Claiming({TRunEnding::GaveUp, 10, 1, 1, mdNormal}, "CAT")});
+    // As the browser's storage keeps them, and back.
+    std::vector<TKeptRun> kept = ShelfRuns(ShelfText(runs));
+    ASSERT_EQ(Numbers(kept), Numbers(runs));
+    EXPECT_TRUE(kept.back().Bytes == runs.back().Bytes);
+
+    const Bytes linked = CorpusFiles().at(4).Bytes;
+    {
+        headless::TSteppedClock real;
+        headless::TFixedGlyphs glyphs;
+        headless::THeadlessFrontEnd frontEnd;
+        TReplayWatch w(frontEnd, real, glyphs, ReadReplay(linked).Replay);
+        ASSERT_TRUE(w.Start());
+        for (int turn = 0; turn < 100'000 && !w.AtEnd(); ++turn)
+            real.Now += std::max<std::int64_t>(w.Step().WaitMs, 1);
+        ASSERT_TRUE(w.AtEnd());
+        ASSERT_NE(ScoreRanks, player);
+        const TScoreRanks ranking = w.WithGameSettings([] { return ScoreRanks; });
+        EXPECT_EQ(ranking, player);
+        EXPECT_NE(ScoreRanks, player); // the watched run's again
+
+        EXPECT_EQ(KeepRun(kept, linked, ranking), 23u);
+        std::vector<std::uint64_t> want{1, 2};
+        for (std::uint64_t n = 4; n <= 23; ++n)
+            want.push_back(n);
+        EXPECT_EQ(Numbers(kept), want);
+        EXPECT_EQ(kept.at(FirstToGo(kept, ranking)).Number, 4u);
+    }
+    EXPECT_EQ(ScoreRanks, player);
+    ResetSettingsToDefaults();
+}
+
+// "Your runs" lists every run kept, each name as the ranking shows it: a
+// NUL, a tab or DEL in a name cuts no text and no line, Shift-JIS shows as
+// its characters. An entry finds its run by the shelf's one rule: the
+// newest of its equals, never a run that did not end, and an equal entry
+// below it finds the same run, not an older one.
+TEST(ShelfText, YourRunsListsEveryRunItsNameAsTheRankingShowsIt) {
+    using namespace std::string_literals;
+    const std::string a = "\x82\xA0"; // Shift-JIS for U+3042
+    const std::string shownA = "\xE3\x81\x82";
+    const std::string unknown = "\xEF\xBF\xBD";
+    TScoreRanks ranking{};
+    ranking[0] = {900, a, 1, 3, mdNormal};
+    ranking[1] = {500, "A\0B"s, 1, 1, mdNormal};
+    ranking[2] = ranking[0];
+    const TReplayClaim cleared{TRunEnding::AllCleared, 900, 1, 3, mdNormal};
+    const std::vector<TKeptRun> runs = {
+        {1, Claiming(cleared, a)},
+        {2, Claiming(cleared, a)},
+        {3, Claiming({TRunEnding::None, 500, 1, 1, mdNormal}, "A\0B"s)},
+        {4, Claiming({TRunEnding::GaveUp, 20, 1, 1, mdNormal}, "C\tD\x7F")},
+        {5, {'n', 'o', 't'}}, // no replay: not listed
+    };
+    const std::string text = RunsListing(runs, ranking);
+    EXPECT_EQ(text.find('\0'), std::string::npos);
+    std::vector<std::vector<std::string>> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        ASSERT_NE(end, std::string::npos);
+        std::vector<std::string> fields(1);
+        for (std::size_t i = at; i < end; ++i)
+            if (text[i] == '\t')
+                fields.emplace_back();
+            else
+                fields.back() += text[i];
+        lines.push_back(fields);
+        at = end + 1;
+    }
+    const std::vector<std::vector<std::string>> want = {{"2", "1", shownA},
+                                                        {"4", "0", "C" + unknown + "D" + unknown},
+                                                        {"3", "0", "A" + unknown + "B"},
+                                                        {"1", "0", shownA}};
+    ASSERT_EQ(lines.size(), want.size()) << text;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        ASSERT_EQ(lines[i].size(), 6u) << text;
+        EXPECT_EQ(lines[i][0], want[i][0]);
+        EXPECT_EQ(lines[i][1], want[i][1]) << "run " << want[i][0];
+        EXPECT_EQ(lines[i][3], want[i][2]) << "run " << want[i][0];
+    }
+    EXPECT_EQ(lines[0][2], ClaimText(cleared));
+}
+
 // Watching a committed replay: the session plays it at its pace to its last
 // outcome screen, which stays, and nothing is written; a held key makes it
 // go faster, not differently.
@@ -503,6 +618,10 @@ TEST(TitleWatch, ARankedRunIsWatchedAndTheTitleComesBackAsItWas) {
             savedMeanwhile = true;
             ASSERT_TRUE(session.SaveNow());
             EXPECT_EQ(game.Store.Text, saved);
+            // The watched run's ranking stands in the globals; the
+            // session still answers with the game's.
+            EXPECT_NE(ScoreRanks, ranking);
+            EXPECT_EQ(session.Ranking(), ranking);
         }
     }
     EXPECT_TRUE(sawTheStage);

@@ -222,7 +222,7 @@ class TPageGame final : public IRunEvents {
     TChallenge Challenge;
 
     bool Start() {
-        Store.MakeRoom = [this] { return Replays.DropOne(); };
+        Store.MakeRoom = [this] { return Replays.DropOne(PlayerRanking()); };
         TSessionParts parts;
         parts.FrontEnd = &FrontEnd;
         parts.Clock = &Clock;
@@ -241,6 +241,13 @@ class TPageGame final : public IRunEvents {
         }
         Session = std::make_unique<TSession>(parts);
         return Session->Start();
+    }
+
+    // The player's own ranking, by which the kept runs are trimmed and
+    // listed: a run watched has its own in the globals meanwhile.
+    TScoreRanks PlayerRanking() {
+        if (Watching) return Watching->WithGameSettings([] { return ScoreRanks; });
+        return Session ? Session->Ranking() : ScoreRanks;
     }
 
     // The way out of the desktop game, which on a page shows the title again.
@@ -281,8 +288,8 @@ class TPageGame final : public IRunEvents {
     }
     // Its replay is kept after the save, so the settings have taken their
     // room first.
-    void RunRecorded(const TRunEnd& run, const std::vector<std::uint8_t>& replay) override {
-        Replays.RunRecorded(run, replay);
+    void RunRecorded(const TRunEnd&, const std::vector<std::uint8_t>& replay) override {
+        Replays.RunRecorded(replay, PlayerRanking());
     }
 };
 
@@ -529,7 +536,7 @@ EMSCRIPTEN_KEEPALIVE int mirelvon_keep(char* bytes, int length) {
     const std::vector<std::uint8_t> replay(bytes, bytes + length);
     std::free(bytes);
     if (Game == nullptr || !mirelvon::ReadReplay(replay).Ok) return 0;
-    return Game->Replays.Keep(replay) ? 1 : 0;
+    return Game->Replays.Keep(replay, Game->PlayerRanking()) ? 1 : 0;
 }
 
 // 1 once the run watched has reached its last screen (or nothing is watched).
@@ -537,54 +544,12 @@ EMSCRIPTEN_KEEPALIVE int mirelvon_watch_at_end() {
     return Game == nullptr || !Game->Watching || Game->Watching->AtEnd() ? 1 : 0;
 }
 
-// The kept runs as the page lists them (a malloc'd text the page frees): a
-// line each, the ranking's first by their place, then the newest of the
-// others, ten at most; each line the run's number, its place in the
-// ranking (0: none), the run as the ranking shows it, its name, its
-// challenge's link fragment and its bytes in base64, parted by tabs.
+// The kept runs as the page lists them (a malloc'd text the page frees):
+// session/ShelfText.h, RunsListing.
 EMSCRIPTEN_KEEPALIVE char* mirelvon_runs() {
-    using namespace mirelvon;
-    struct TListed {
-        std::uint64_t Number;
-        std::size_t Place; // 1 to 5, or 0
-        TReplayClaim Claim;
-        std::string Name;
-        std::string Line;
-    };
-    std::vector<TListed> listed;
-    for (const platform::TKeptRun& run : platform::KeptRuns()) {
-        const TReplayReading r = ReadReplay(run.Bytes);
-        if (!r.Ok) continue;
-        std::string name = r.Replay.Name;
-        for (char& ch : name)
-            if (ch == '\t' || ch == '\n' || ch == '\r') ch = ' ';
-        listed.push_back({run.Number, 0, r.Replay.Claim, r.Replay.Name,
-                          ClaimText(r.Replay.Claim) + "\t" + name + "\t" +
-                              ChallengeLinkFragment(ChallengeOf(r.Replay.Header)) + "\t" +
-                              Base64(run.Bytes)});
-    }
-    // Each ranking entry finds its newest run, as the shelf keeps them.
-    for (std::size_t i = 0; i < RankCount; ++i) {
-        const TScoreRank& e = ScoreRanks[i];
-        TListed* found = nullptr;
-        for (TListed& l : listed)
-            if (l.Place == 0 && l.Claim.Score == e.Score && l.Name == e.Name &&
-                l.Claim.StartStage == e.StartStage && l.Claim.LastStage == e.LastStage &&
-                l.Claim.Mode == e.Mode && (found == nullptr || l.Number > found->Number))
-                found = &l;
-        if (found != nullptr) found->Place = i + 1;
-    }
-    std::stable_sort(listed.begin(), listed.end(), [](const TListed& a, const TListed& b) {
-        if ((a.Place != 0) != (b.Place != 0)) return a.Place != 0;
-        return a.Place != 0 ? a.Place < b.Place : a.Number > b.Number;
-    });
-    std::string text;
-    std::size_t others = 0;
-    for (const TListed& l : listed) {
-        if (l.Place == 0 && ++others > 10) break;
-        text += std::to_string(l.Number) + "\t" + std::to_string(l.Place) + "\t" + l.Line + "\n";
-    }
-    return platform::Handed(text);
+    return mirelvon::platform::Handed(
+        mirelvon::RunsListing(mirelvon::platform::KeptRuns(),
+                              Game != nullptr ? Game->PlayerRanking() : mirelvon::ScoreRanks));
 }
 
 } // extern "C"

@@ -460,6 +460,13 @@
     game.HEAPU8.set(bytes, p);
     return p;
   }
+  // A run played again to check it (its finding shown beside the picture,
+  // or not); counted, for a long one costs the tab that long.
+  let checks = 0;
+  function checkRun(bytes, shown) {
+    checks++;
+    return (shown ? game._mirelvon_verify : game._mirelvon_check)(copyIn(bytes), bytes.length);
+  }
   document.getElementById("replay").addEventListener("change", (e) => {
     const input = e.target;
     const file = input.files && input.files[0];
@@ -468,7 +475,7 @@
     if (file.size > 16 << 20) return say(file.name + " is too large for a replay: nothing was played.");
     file.arrayBuffer().then((buffer) => {
       const bytes = new Uint8Array(buffer);
-      const status = game._mirelvon_verify(copyIn(bytes), bytes.length);
+      const status = checkRun(bytes, true);
       if (status !== 2) {
         restartingQuietly();
         const watched = game._mirelvon_watch(copyIn(bytes), bytes.length);
@@ -535,6 +542,11 @@
       return address() + fragment;
     });
   }
+  function toBase64(bytes) {
+    let raw = "";
+    for (let i = 0; i < bytes.length; i += 8192) raw += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+    return btoa(raw);
+  }
   function fromBase64(text) {
     const raw = atob(text);
     return Uint8Array.from(raw, (c) => c.charCodeAt(0));
@@ -557,10 +569,12 @@
             ? e.message : "the link is damaged: the run in it cannot be unpacked"))))
       : Promise.resolve(got.bytes);
     unpacked.then((bytes) => {
-      if (game._mirelvon_check(copyIn(bytes), bytes.length) === 2) {
-        game._mirelvon_verify(copyIn(bytes), bytes.length); // says why beside the picture
-        return problem("it holds no run this game plays");
-      }
+      // The run is checked once, here: its finding is said at the run's end,
+      // and a kept run is not checked again in Your runs.
+      const status = checkRun(bytes, true);
+      if (status === 2) return problem("it holds no run this game plays"); // why, beside the picture
+      const found = { text: verdict.textContent, status: status };
+      workedOut.set(toBase64(bytes), { status: status, link: null });
       restartingQuietly();
       const watched = game._mirelvon_watch(copyIn(bytes), bytes.length);
       quietRestart = false;
@@ -568,7 +582,7 @@
         if (!game._mirelvon_watching()) say("A run is watched from the title screen: finish or give up the run first.", true);
         return;
       }
-      fromLink = { bytes: bytes, told: false };
+      fromLink = { bytes: bytes, told: false, found: found };
       verdict.hidden = true;
       linked.hidden = false;
       document.getElementById("linked-text").textContent =
@@ -581,7 +595,8 @@
   }
   function tellLinkedRun() {
     fromLink.told = true;
-    const status = game._mirelvon_verify(copyIn(fromLink.bytes), fromLink.bytes.length);
+    const status = fromLink.found.status;
+    page.showVerdict(fromLink.found.text, status);
     document.getElementById("linked-text").textContent = "The run sent as a link " +
       (status === 0 ? "verified: its result holds." : "did not verify: its result does not hold.") +
       " It is not in your ranking, and not kept unless you keep it.";
@@ -675,7 +690,7 @@
     let known = workedOut.get(base64);
     const bytes = fromBase64(base64);
     if (!known) {
-      known = { status: game._mirelvon_check(copyIn(bytes), bytes.length), link: null };
+      known = { status: checkRun(bytes, false), link: null };
       workedOut.set(base64, known);
     }
     const made = known.link ? Promise.resolve(known.link) : runLink(bytes);
@@ -740,6 +755,7 @@
     watching: () => (game ? game._mirelvon_watching() === 1 : false),
     timerPending: () => timer !== null,
     runLink: (bytes) => runLink(bytes),
+    checks: () => checks,
   };
 
   // --- loading ------------------------------------------------------------------

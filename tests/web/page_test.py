@@ -1018,6 +1018,70 @@ def run_links(b, server):
     tab.close()
 
 
+def named(data, name):
+    """A committed run named AAA under another name, sealed again."""
+    import struct
+    body = data[:-5]
+    assert body[-5:] == b"\x31\x03AAA", body[-5:]
+    out = body[:-5] + bytes([0x31, len(name)]) + name + b"\x00"
+    return out + struct.pack("<I", fnv1a(out))
+
+
+def kept_runs(b, server):
+    """Your runs lists every kept run, each name as the ranking shows it (a
+    NUL in one hides no other, Shift-JIS shows as its characters, also after
+    a reload); Keep on the last screen of a run sent as a link trims the
+    kept runs by the player's ranking, not the watched run's: the player's
+    ranked run, the oldest of 22, stays."""
+    g = Game(b.tab(), server, laid("last"))
+    tab = g.tab
+    tab.js("localStorage.removeItem(%r)" % REPLAYS_KEY)
+    g.key("Return")
+    g.through_start()
+    g.key(*["Right"] * 29)
+    check("kept runs: the last stage is cleared", g.tick_until_message(40))
+    g.key("Return", "Right", "Down", "Return")
+    mine = shelf_runs(tab.js("localStorage.getItem(%r)" % REPLAYS_KEY))
+    check("kept runs: the ranked run is kept", len(mine) == 1, repr(mine))
+    if len(mine) != 1:
+        tab.close()
+        return
+    clear = open(next(p for p in CORPUS if p.endswith("normal-retry-clear.mrv")), "rb").read()
+    runs = [(1, mine[0][1])] + [(n, corpus_bytes(n)) for n in range(2, 21)]
+    runs += [(21, named(clear, b"A\x00B")), (22, named(clear, b"\x82\xa0"))]
+    tab.js("localStorage.setItem(%r, %s)" % (REPLAYS_KEY, browser.json.dumps(shelf_text(runs))))
+    tab.go(g.url)
+    tab.wait_for("window.mirelvonFirstFrameMs !== undefined")
+    listed = [r["run"] for r in open_runs(tab)]
+    check("kept runs: a NUL in a name hides no run; a Shift-JIS name shows as in the ranking",
+          len(listed) == 11 and "rank 4" in listed[0] and listed[1].endswith("\u2013 \u3042")
+          and listed[2].endswith("\u2013 A\ufffdB"), repr(listed))
+
+    good = open(os.path.join(os.path.dirname(os.path.realpath(__file__)), os.pardir, "links",
+                             "normal-retry-clear.txt")).read().strip()
+    tab.go(server.url + "index.html?clock=1000" + good[good.index("#"):])
+    tab.wait_for("window.mirelvonFirstFrameMs !== undefined && mirelvonTest.watching()")
+    g.clock = 1000
+    for _ in range(100):  # the run's own pace, two seconds at a time, to its last screen
+        g.advance(2000)
+        if tab.js("!document.getElementById('keep').hidden"):
+            break
+    watching = tab.js("mirelvonTest.watching()")
+    tab.js("document.getElementById('keep').click()")
+    numbers = [n for n, _ in shelf_runs(tab.js("localStorage.getItem(%r)" % REPLAYS_KEY))]
+    check("kept runs: Keep on a linked run's last screen keeps the player's ranked run",
+          watching and numbers == [1] + list(range(4, 24)), "watching %r, kept %r" % (watching, numbers))
+    # The link's run was checked once, on opening: not again at its end,
+    # nor when Your runs lists it kept (equal runs are checked once).
+    listed = open_runs(tab)
+    distinct = len(set(r["file"] for r in listed))
+    checks = tab.js("mirelvonTest.checks()")
+    check("kept runs: a link's run is checked once", checks == distinct and
+          any(r["check"] == "verifies" and r["run"].startswith("Normal 1-1 655") for r in listed),
+          "%d checks for %d different runs listed" % (checks, distinct))
+    tab.close()
+
+
 def thirty_stage_run():
     """A 30-stage run's replay bytes, its keys drawn as a player's might be."""
     import random
@@ -1166,7 +1230,7 @@ def main():
         for test in (run_of_thirty, run_of_one, touch_keys, two_tabs, hidden_tab, palette, controller,
                      carrying_files, lines_kept_as_stored,
                      keys_and_scale, without_storage, failed_load, the_page, offline, phones,
-                     replay_of_a_run, replays_give_way, opening_replays, run_links, challenge_link,
+                     replay_of_a_run, replays_give_way, opening_replays, run_links, kept_runs, challenge_link,
                      damaged_links, links_agree):
             # ONLY=name,name runs some of the tests.
             if os.environ.get("ONLY") and test.__name__ not in os.environ["ONLY"].split(","):

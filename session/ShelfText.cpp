@@ -1,0 +1,144 @@
+// The finished runs kept as one text, and the list of them the page shows.
+#include "session/ShelfText.h"
+
+#include "core/Base64.h"
+#include "records/AnsiText.h"
+#include "session/ReplayFormat.h"
+#include "session/ReplayLink.h"
+
+#include <algorithm>
+
+namespace mirelvon {
+
+namespace {
+
+constexpr const char* FirstLine = "Mirelvon replays 1";
+
+// A name as the ranking shows it, with nothing in it that parts the
+// listing's fields or lines, or ends the text handed to the page.
+std::string ListedName(const std::string& bytes) {
+    std::string name;
+    for (const char ch : AnsiToUtf8(bytes)) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F)
+            name += "\xEF\xBF\xBD"; // U+FFFD
+        else
+            name += ch;
+    }
+    return name;
+}
+
+TShelvedRun ShelvedRun(std::size_t place, std::uint64_t number, const TReplayReading& r) {
+    TShelvedRun s;
+    s.File = std::to_string(place);
+    s.Number = number;
+    if (r.Ok) {
+        s.Claim = r.Replay.Claim;
+        s.Name = r.Replay.Name;
+    }
+    return s;
+}
+
+} // namespace
+
+std::string ShelfText(const std::vector<TKeptRun>& runs) {
+    std::string text = std::string(FirstLine) + "\n";
+    for (const TKeptRun& r : runs)
+        text += std::to_string(r.Number) + " " + Base64(r.Bytes) + "\n";
+    return text;
+}
+
+std::vector<TKeptRun> ShelfRuns(const std::string& text) {
+    std::vector<TKeptRun> runs;
+    std::size_t at = text.find('\n');
+    if (at == std::string::npos || text.compare(0, at, FirstLine) != 0) return runs;
+    while (++at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end;
+        const std::size_t space = line.find(' ');
+        const std::uint64_t number = ShelfNumber(line.substr(0, space) + "-");
+        TKeptRun run;
+        if (space == std::string::npos || number == 0 ||
+            !FromBase64(line.substr(space + 1), run.Bytes))
+            continue;
+        run.Number = number;
+        runs.push_back(std::move(run));
+    }
+    return runs;
+}
+
+std::vector<TShelvedRun> Shelved(const std::vector<TKeptRun>& runs) {
+    std::vector<TShelvedRun> shelved;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        shelved.push_back(ShelvedRun(i, runs[i].Number, ReadReplay(runs[i].Bytes)));
+    return shelved;
+}
+
+std::uint64_t KeepRun(std::vector<TKeptRun>& runs, std::vector<std::uint8_t> replay,
+                      const TScoreRanks& ranking) {
+    std::uint64_t number = 0;
+    for (const TKeptRun& r : runs)
+        number = std::max(number, r.Number);
+    runs.push_back({++number, std::move(replay)});
+    std::vector<bool> dropped(runs.size(), false);
+    for (const std::string& f : RunsToDrop(Shelved(runs), ranking))
+        dropped[std::stoul(f)] = true;
+    std::vector<TKeptRun> kept;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        if (!dropped[i]) kept.push_back(std::move(runs[i]));
+    runs = std::move(kept);
+    return number;
+}
+
+std::size_t FirstToGo(const std::vector<TKeptRun>& runs, const TScoreRanks& ranking) {
+    std::size_t first = runs.size();
+    const auto older = [&](std::size_t i) {
+        return first == runs.size() || runs[i].Number < runs[first].Number;
+    };
+    for (const std::string& f : RunsToDrop(Shelved(runs), ranking, 0)) {
+        const std::size_t i = static_cast<std::size_t>(std::stoul(f));
+        if (older(i)) first = i;
+    }
+    if (first == runs.size())
+        for (std::size_t i = 0; i < runs.size(); ++i)
+            if (older(i)) first = i;
+    return first;
+}
+
+std::string RunsListing(const std::vector<TKeptRun>& runs, const TScoreRanks& ranking) {
+    // Each entry finds its run by the shelf's one rule; a run two equal
+    // entries find is listed at the better place.
+    std::vector<TReplayReading> read;
+    std::vector<TShelvedRun> shelved;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        read.push_back(ReadReplay(runs[i].Bytes));
+        shelved.push_back(ShelvedRun(i, runs[i].Number, read.back()));
+    }
+    std::vector<std::size_t> place(runs.size(), 0);
+    for (std::size_t e = 0; e < ranking.size(); ++e) {
+        const std::size_t i = RunOfEntry(shelved, ranking[e]);
+        if (i < runs.size() && place[i] == 0) place[i] = e + 1;
+    }
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        if (read[i].Ok) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if ((place[a] != 0) != (place[b] != 0)) return place[a] != 0;
+        return place[a] != 0 ? place[a] < place[b] : runs[a].Number > runs[b].Number;
+    });
+    std::string text;
+    std::size_t others = 0;
+    for (const std::size_t i : order) {
+        if (place[i] == 0 && ++others > 10) break;
+        const TReplay& replay = read[i].Replay;
+        text += std::to_string(runs[i].Number) + "\t" + std::to_string(place[i]) + "\t" +
+                ClaimText(replay.Claim) + "\t" + ListedName(replay.Name) + "\t" +
+                ChallengeLinkFragment(ChallengeOf(replay.Header)) + "\t" + Base64(runs[i].Bytes) +
+                "\n";
+    }
+    return text;
+}
+
+} // namespace mirelvon
