@@ -157,4 +157,22 @@ if [ -z "$quick" ]; then
   rm -rf "$appdata"
 fi
 
+if [ -z "$quick" ]; then
+  # === 12. a replay opened from Explorer that cannot be read says why in a box
+  # A folder under a replay's name: the program has no console to print to.
+  mkdir -p "$work/badreplay/D.MRV"
+  game_args=(D.MRV)
+  if launch_game badreplay; then
+    shot badreplay
+    check "a folder opened as a replay: a message box shows, not the game" \
+      [ "$(size_of badreplay)" != 540x321 ]
+    last_key Return
+    wait_exit 20
+    check "a folder opened as a replay: OK ends the program (status $status)" [ "$status" = 2 ]
+  else
+    fail "a folder opened as a replay: no message box showed"
+  fi
+  game_args=()
+fi
+
 finish "Wine window tests"
