@@ -28,23 +28,25 @@ bool TDiskReplayShelf::List(const TKeptFolder& folder, std::vector<TShelvedRun>&
                             std::uint64_t& next, std::string& error) {
     std::vector<std::string> names;
     if (!folder.Names(names, error)) return false;
-    std::map<std::string, TKnown> known;
+    ++listing_;
     std::uint64_t last = 0;
     for (const std::string& name : names) {
         // Names first: nothing is looked at that this copy would not name so.
         const std::uint64_t number = ShelfNumber(name);
         if (number <= HighestNumberFollowed) last = std::max(last, number);
+        if (number == 0) continue;
+        const auto was = known_.find(name);
         TReplayClaim named;
         std::uint64_t n = 0;
-        if (!ParseShelfFileName(name, n, named)) continue;
+        if (was == known_.end() && !ParseShelfFileName(name, n, named)) continue;
         TFolderFile file;
         if (!folder.Look(name, file)) continue;
-        const auto was = known_.find(name);
         if (was != known_.end() && was->second.File == file) {
-            known.insert(*was);
+            was->second.Listing = listing_; // the very file seen before
             continue;
         }
-        TKnown k{file, false, {}};
+        if (was != known_.end() && !ParseShelfFileName(name, n, named)) continue;
+        TKnown k{file, false, {}, listing_};
         std::string head, tail;
         if (file.Size <= ReplayMaxBytes &&
             folder.ReadHeadAndTail(file, ReplayHeadBytes, ReplayTailBytes, head, tail)) {
@@ -55,9 +57,11 @@ bool TDiskReplayShelf::List(const TKeptFolder& folder, std::vector<TShelvedRun>&
                 k.Run = {name, n, g.Claim, g.Name, TRunCheck::Unchecked};
             }
         }
-        known.emplace(name, std::move(k));
+        known_[name] = std::move(k);
     }
-    known_ = std::move(known);
+    // What is gone, or no longer a file of the player's, is forgotten.
+    std::erase_if(known_, [&](const auto& entry) { return entry.second.Listing != listing_; });
+    runs.reserve(known_.size());
     for (const auto& [name, k] : known_)
         if (k.Ours) runs.push_back(k.Run);
     next = last + 1;
@@ -134,6 +138,7 @@ std::string TDiskReplayShelf::Keep(const std::vector<std::uint8_t>& replay, TRun
     k.Ours = folder.Look(name, k.File);
     k.Run = {name, number, reading.Replay.Claim, reading.Replay.Name, check};
     if (k.Ours) {
+        k.Listing = listing_;
         known_[name] = k;
         runs.push_back(k.Run);
     }

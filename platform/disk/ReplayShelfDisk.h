@@ -14,9 +14,9 @@
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace mirelvon {
@@ -58,6 +58,7 @@ class TDiskReplayShelf final : public IRunEvents, public IKeptRuns {
         TFolderFile File;
         bool Ours = false; // a kept run (Run); else passed over
         TShelvedRun Run;
+        std::uint64_t Listing = 0; // the last list that found it
     };
     // The kept runs in the folder, and the number the next run may take;
     // false (and why) when the folder could not be read.
@@ -70,7 +71,8 @@ class TDiskReplayShelf final : public IRunEvents, public IKeptRuns {
     TVerify verify_;
     std::function<void(const std::string&)> tell_;
     bool told_ = false;
-    std::map<std::string, TKnown> known_;
+    std::unordered_map<std::string, TKnown> known_;
+    std::uint64_t listing_ = 0;
     int checks_ = 0;
     std::uint64_t bytesRead_ = 0;
 };
