@@ -201,6 +201,58 @@ std::vector<std::uint8_t> WriteReplay(const TReplay& replay) {
     return w.Bytes;
 }
 
+TReplayGlance GlanceReplay(std::span<const std::uint8_t> head, std::span<const std::uint8_t> tail,
+                           std::uint64_t size, const TReplayClaim& named) {
+    TReplayGlance out;
+    if (size > ReplayMaxBytes || head.size() < ReplayHeadBytes ||
+        !std::equal(Mark, Mark + sizeof Mark, head.begin()))
+        return out;
+    TReader versions(head.subspan(sizeof Mark));
+    if (versions.Fixed(2) != ReplayFormatVersion || versions.Fixed(2) != RulesVersion) return out;
+    // The end: the claim, then a name or none, the end mark and the checksum.
+    // The claim the name tells is written out as the file would hold it, and
+    // looked for just before each place a name could begin.
+    if (tail.size() < 5 || tail[tail.size() - 5] != evEnd) return out;
+    const std::size_t end = tail.size() - 5;
+    auto claimEndsAt = [&](std::size_t at, TRunEnding& ending) {
+        for (const TRunEnding e : {TRunEnding::GaveUp, TRunEnding::AllCleared}) {
+            TWriter w;
+            w.U8(evClaim);
+            w.U8(static_cast<std::uint32_t>(e));
+            w.Zig(named.Score);
+            w.U8(static_cast<std::uint32_t>(named.StartStage));
+            w.U8(static_cast<std::uint32_t>(named.LastStage));
+            w.U8(static_cast<std::uint32_t>(named.Mode));
+            if (at >= w.Bytes.size() &&
+                std::equal(w.Bytes.begin(), w.Bytes.end(),
+                           tail.begin() + static_cast<std::ptrdiff_t>(at - w.Bytes.size()))) {
+                ending = e;
+                return true;
+            }
+        }
+        return false;
+    };
+    TRunEnding ending = TRunEnding::None;
+    if (claimEndsAt(end, ending)) {
+        out.Ok = true;
+    } else {
+        for (std::size_t n = 0; n <= 255 && n + 2 <= end; ++n) {
+            const std::size_t at = end - n - 2;
+            if (tail[at] != evName || tail[at + 1] != n || !claimEndsAt(at, ending)) continue;
+            out.HasName = true;
+            out.Name.assign(tail.begin() + static_cast<std::ptrdiff_t>(at + 2),
+                            tail.begin() + static_cast<std::ptrdiff_t>(end));
+            out.Ok = true;
+            break;
+        }
+    }
+    if (out.Ok) {
+        out.Claim = named;
+        out.Claim.Ending = ending;
+    }
+    return out;
+}
+
 TReplayReading ReadReplay(std::span<const std::uint8_t> bytes) {
     TReplayReading out;
     auto fail = [&](std::string why) {

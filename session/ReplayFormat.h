@@ -97,6 +97,22 @@ struct TReplayReading {
 // cut short or beyond the bounds is refused with a reason.
 TReplayReading ReadReplay(std::span<const std::uint8_t> bytes);
 
+// What a kept replay's first and last bytes tell without reading it whole:
+// that it is a replay of this format and rules version, and whether its end
+// holds the claim its file's name tells (how the run ended is read there)
+// and which name. Never a verdict on the run: only playing the whole file
+// again says whether it reaches that claim.
+constexpr std::size_t ReplayHeadBytes = 12;  // the mark and the two versions
+constexpr std::size_t ReplayTailBytes = 272; // the claim, a name of 255 bytes, the end
+struct TReplayGlance {
+    bool Ok = false;
+    TReplayClaim Claim;
+    bool HasName = false;
+    std::string Name;
+};
+TReplayGlance GlanceReplay(std::span<const std::uint8_t> head, std::span<const std::uint8_t> tail,
+                           std::uint64_t size, const TReplayClaim& named);
+
 // FNV-1a over bytes.
 std::uint32_t Fnv1a(std::span<const std::uint8_t> bytes, std::uint32_t h = 0x811c9dc5u);
 // FNV-1a over the playfield's pixels, three bytes each.

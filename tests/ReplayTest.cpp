@@ -289,27 +289,80 @@ TEST(ReplayRecord, TheSessionKeepsTheRunItsResultAndItsName) {
     ResetSettingsToDefaults();
 }
 
-// The runs kept: each ranking entry's newest equal run, and the last few.
-TEST(ReplayShelf, KeepsEachEntrysNewestRunAndTheLastOnes) {
+// The runs kept: each ranking entry's newest equal run that was played again
+// to its result, and the last few. A newer run that claims the same result
+// but was never checked, or failed its check, stands for nothing.
+TEST(ReplayShelf, KeepsEachEntrysNewestVerifiedRunAndTheLastOnes) {
+    const TReplayClaim bob = {TRunEnding::GaveUp, 500, 1, 3, mdCross};
     std::vector<TShelvedRun> runs;
-    for (std::uint64_t n = 1; n <= 8; ++n)
-        runs.push_back(
-            {ShelfFileName(n, {TRunEnding::GaveUp, 10, 1, 3, mdCross}),
-             n,
-             {TRunEnding::GaveUp, n <= 3 ? 500 : static_cast<std::int32_t>(n), 1, 3, mdCross},
-             n <= 3 ? "BOB" : ""});
+    for (std::uint64_t n = 1; n <= 8; ++n) {
+        const TReplayClaim other = {TRunEnding::GaveUp, static_cast<std::int32_t>(n), 1, 3,
+                                    mdCross};
+        const TRunCheck check = n == 2   ? TRunCheck::Unchecked
+                                : n == 3 ? TRunCheck::Refused
+                                         : TRunCheck::Verified;
+        runs.push_back({ShelfFileName(n, n <= 3 ? bob : other), n, n <= 3 ? bob : other,
+                        n <= 3 ? "BOB" : "", check});
+    }
     std::array<TScoreRank, RankCount> ranking{};
-    ranking[0] = {500, "BOB", 1, 3, mdCross};  // runs 1 to 3 are equal: the newest is kept
+    ranking[0] = {500, "BOB", 1, 3, mdCross};  // run 1, the newest of those verified
     ranking[1] = {500, "BOB", 1, 3, mdNormal}; // another mode finds none
-    const std::vector<std::string> drop = RunsToDrop(runs, ranking, 3);
-    std::vector<std::uint64_t> dropped;
-    for (const std::string& f : drop)
-        dropped.push_back(ShelfNumber(f));
-    std::sort(dropped.begin(), dropped.end());
-    EXPECT_EQ(dropped, (std::vector<std::uint64_t>{1, 2, 4, 5}));
-    EXPECT_EQ(ShelfFileName(42, {TRunEnding::AllCleared, 12345, 1, 30, mdNormal}),
-              "000042-Normal-1-30-12345.mrv");
-    EXPECT_EQ(ShelfNumber("notes.txt"), 0u);
+    EXPECT_EQ(RunOfEntry(runs, ranking[0]), 0u);
+    EXPECT_EQ(RunOfEntry(runs, ranking[1]), runs.size());
+    auto dropped = [&] {
+        std::vector<std::uint64_t> numbers;
+        for (const std::string& f : RunsToDrop(runs, ranking, 3))
+            numbers.push_back(ShelfNumber(f));
+        std::sort(numbers.begin(), numbers.end());
+        return numbers;
+    };
+    EXPECT_EQ(dropped(), (std::vector<std::uint64_t>{2, 3, 4, 5}));
+
+    // Checking plays the unchecked candidates newest first, only until the
+    // entry has its run: run 2 verifies, run 1 is never played.
+    runs[0].Check = TRunCheck::Unchecked;
+    std::vector<std::uint64_t> played;
+    CheckRunsOfRanking(runs, ranking, [&](const TShelvedRun& r) {
+        played.push_back(r.Number);
+        return r.Number == 2 ? TRunCheck::Verified : TRunCheck::Refused;
+    });
+    EXPECT_EQ(played, (std::vector<std::uint64_t>{2}));
+    EXPECT_EQ(RunOfEntry(runs, ranking[0]), 1u);
+    EXPECT_EQ(dropped(), (std::vector<std::uint64_t>{1, 3, 4, 5}));
+}
+
+// The names the game gives its runs, and only those, are read back.
+TEST(ReplayShelf, OnlyTheNamesTheGameGivesAreItsRuns) {
+    const TReplayClaim claim = {TRunEnding::AllCleared, 12345, 1, 30, mdNormal};
+    EXPECT_EQ(ShelfFileName(42, claim), "000042-Normal-1-30-12345.mrv");
+    struct TCase {
+        const char* File;
+        std::uint64_t Number; // 0: no run's name
+    } const cases[] = {
+        {"000042-Normal-1-30-12345.mrv", 42},
+        {"1000000000000000000-Maze-1-2-5.mrv", 1000000000000000000u},
+        {"12345678901234567890-Maze-1-2-5.mrv", 12345678901234567890u},
+        {"000007-Cross-2-3--40.mrv", 7},
+        {"7-short.mrv", 0},
+        {"42-Normal-1-30-12345.mrv", 0},
+        {"000042-Normal-01-30-12345.mrv", 0},
+        {"000042-Normal-1-30-12345.mrv.mrv", 0},
+        {"000042-Bitmap-1-30-12345.mrv", 0},
+        {"000042-Normal-1-30-99999999999.mrv", 0},
+        {"000000-Normal-1-30-12345.mrv", 0},
+        {"123456789012345678901-Maze-1-2-5.mrv", 0}, // too large to count
+        {"notes.txt", 0},
+    };
+    for (const TCase& c : cases) {
+        std::uint64_t number = 0;
+        TReplayClaim named;
+        EXPECT_EQ(ParseShelfFileName(c.File, number, named), c.Number != 0) << c.File;
+        if (c.Number != 0) {
+            EXPECT_EQ(number, c.Number) << c.File;
+            EXPECT_EQ(ShelfFileName(number, named), c.File);
+        }
+    }
+    EXPECT_EQ(ShelfNumber("9999999999999999999-planted.mrv"), 9999999999999999999u);
 }
 
 // A replay that claims `claim` under `name`: a committed run's events, for
@@ -522,7 +575,8 @@ class TMemoryShelf final : public IRunEvents, public IKeptRuns {
         std::vector<TShelvedRun> runs;
         for (std::size_t i = 0; i < Runs.size(); ++i) {
             const TReplay r = ReadReplay(Runs[i]).Replay;
-            runs.push_back({std::to_string(i), i + 1, r.Claim, r.Name});
+            // Runs the game recorded here are verified as they are kept.
+            runs.push_back({std::to_string(i), i + 1, r.Claim, r.Name, TRunCheck::Verified});
         }
         return runs;
     }

@@ -1013,6 +1013,96 @@ TEST_F(SettingsFilePosix, ASaveKeepsTheFilesAccessList) {
     EXPECT_EQ(acl(), before);
 }
 
+std::vector<std::uint8_t> MazeRun(std::int32_t score) {
+    TReplay r;
+    r.Header.RulesVersion = RulesVersion;
+    r.Header.GameVersion = "1";
+    r.Claim = {TRunEnding::GaveUp, score, 1, 2, mdMaze};
+    return WriteReplay(r);
+}
+
+std::string Text(const std::vector<std::uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A "replays" that is a link (another user made it lead to a folder of
+// someone else's runs) is no folder of the player's: nothing is written or
+// deleted there, and the run not kept is said once.
+TEST_F(SettingsFilePosix, AReplaysLinkLeadsNowhere) {
+    const fs::path elsewhere = root_ / "someone-elses";
+    fs::create_directory(elsewhere);
+    for (std::int32_t i = 1; i <= 6; ++i)
+        WriteBytes(elsewhere / ShelfFileName(static_cast<std::uint64_t>(i),
+                                             {TRunEnding::GaveUp, i, 1, 2, mdMaze}),
+                   Text(MazeRun(i)));
+    const std::set<std::string> before = Names(elsewhere);
+    fs::create_directory_symlink(elsewhere, exeDir_ / "replays");
+    std::vector<std::string> told;
+    TDiskReplayShelf shelf(exeDir_ / "replays", exeDir_ / SettingsFileName, nullptr,
+                           [&](const std::string& m) { told.push_back(m); });
+    for (std::int32_t i = 1; i <= 25; ++i)
+        shelf.RunRecorded({}, MazeRun(100 + i));
+    EXPECT_EQ(Names(elsewhere), before);
+    EXPECT_TRUE(shelf.KeptRuns().empty());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("its folder is a link"), std::string::npos) << told[0];
+}
+
+// In the player's folder (the settings file's owner's), another user plants
+// files under the names the game would give next, writable by anyone, one a
+// valid run. Root's copy makes a new name for its run, gives it to the
+// player as the settings file is, takes neither owner nor mode from the
+// planted files, and never lists or deletes them.
+TEST_F(SettingsFilePosix, PlantedFilesOfAnotherUserAreLeftAloneAndGiveNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give files to other users";
+    constexpr uid_t player = 4242, stranger = 4343;
+    const fs::path folder = exeDir_ / "replays";
+    WriteBytes(exeDir_ / SettingsFileName, "");
+    ASSERT_EQ(::chown((exeDir_ / SettingsFileName).c_str(), player, player), 0);
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), player, player), 0);
+    const std::string planted[] = {"000001-Maze-1-2-1.mrv", "000002-Maze-1-2-2.mrv"};
+    WriteBytes(folder / planted[0], "");
+    WriteBytes(folder / planted[1], Text(MazeRun(2)));
+    for (const std::string& name : planted) {
+        ASSERT_EQ(::chown((folder / name).c_str(), stranger, stranger), 0);
+        ASSERT_EQ(::chmod((folder / name).c_str(), 0666), 0);
+    }
+    TDiskReplayShelf shelf(folder, exeDir_ / SettingsFileName, nullptr, nullptr);
+    EXPECT_TRUE(shelf.KeptRuns().empty());
+    for (std::int32_t i = 1; i <= 22; ++i)
+        ASSERT_EQ(shelf.Keep(MazeRun(i)), "") << i;
+    for (const std::string& name : planted) {
+        struct stat st {};
+        ASSERT_EQ(::lstat((folder / name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_uid, stranger) << name;
+        EXPECT_EQ(st.st_mode & 07777, 0666u) << name;
+    }
+    EXPECT_EQ(ReadBytes(folder / planted[1]), Text(MazeRun(2)));
+    const std::vector<TShelvedRun> runs = shelf.KeptRuns();
+    ASSERT_EQ(runs.size(), 20u);
+    for (const TShelvedRun& run : runs) {
+        struct stat st {};
+        ASSERT_EQ(::lstat((folder / run.File).c_str(), &st), 0) << run.File;
+        EXPECT_EQ(st.st_uid, player) << run.File;
+        EXPECT_EQ(st.st_mode & 0022, 0u) << run.File << ": writable by others";
+        EXPECT_NE(run.File, planted[0]);
+        EXPECT_NE(run.File, planted[1]);
+    }
+}
+
+// A replays folder of another user than the player or the settings file's
+// owner is no folder to keep runs in.
+TEST_F(SettingsFilePosix, AReplaysFolderOfAnotherUserIsNotUsed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a folder to another user";
+    const fs::path folder = exeDir_ / "replays";
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), 4343, 4343), 0);
+    TDiskReplayShelf shelf(folder, exeDir_ / SettingsFileName, nullptr, nullptr);
+    EXPECT_EQ(shelf.Keep(MazeRun(5)), "its folder belongs to another user");
+    EXPECT_TRUE(Names(folder).empty());
+}
+
 // A pipe under a replay's name in the replays folder (anyone who may write
 // there can make one) is passed over at once when a run is kept: the game
 // never waits on it for a writer.
@@ -1020,7 +1110,7 @@ TEST_F(SettingsFilePosix, APipeInTheReplaysFolderNeverHoldsTheGame) {
     const fs::path folder = exeDir_ / "replays";
     fs::create_directory(folder);
     ASSERT_EQ(::mkfifo((folder / "000001-Maze-1-2-5.mrv").c_str(), 0644), 0);
-    TDiskReplayShelf shelf(folder, nullptr);
+    TDiskReplayShelf shelf(folder, exeDir_ / SettingsFileName, nullptr, nullptr);
     TReplay r;
     r.Header.RulesVersion = RulesVersion;
     r.Header.GameVersion = "1";

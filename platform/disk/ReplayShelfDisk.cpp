@@ -1,75 +1,152 @@
 // The finished runs kept on disk.
 #include "platform/disk/ReplayShelfDisk.h"
 
-#include "platform/disk/ReplayFile.h"
-#include "platform/disk/SettingsDisk.h"
 #include "records/Variables.h"
 #include "session/ReplayShelf.h"
 
-#include <system_error>
-
 namespace mirelvon {
 
-namespace fs = std::filesystem;
-
-void TDiskReplayShelf::RunRecorded(const TRunEnd&, const std::vector<std::uint8_t>& replay) {
-    const std::string why = Keep(replay);
-    if (why.empty() || told_) return;
-    told_ = true;
-    const std::u8string folder = folder_.u8string();
-    if (tell_)
-        tell_("The run could not be kept as a replay in " +
-              std::string(folder.begin(), folder.end()) + ": " + why + ".");
+namespace {
+std::span<const std::uint8_t> Bytes(const std::string& s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-std::vector<TShelvedRun> TDiskReplayShelf::List(std::error_code& ec, std::uint64_t& last) {
-    // Only replays this copy reads are counted, trimmed or watched; anything
-    // else in the folder is left alone.
-    std::vector<TShelvedRun> runs;
-    last = 0;
-    for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+// Numbers this high were planted, never reached by keeping runs: they give
+// no next number, so a planted name cannot leave the numbering no room.
+constexpr std::uint64_t HighestNumberFollowed = UINT64_MAX / 2;
+} // namespace
+
+void TDiskReplayShelf::RunRecorded(const TRunEnd&, const std::vector<std::uint8_t>& replay) {
+    const std::string why = Keep(replay, TRunCheck::Verified);
+    if (why.empty() || told_) return;
+    told_ = true;
+    if (tell_)
+        tell_("The run could not be kept as a replay in " + ShownPath(folder_) + ": " + why + ".");
+}
+
+bool TDiskReplayShelf::List(const TKeptFolder& folder, std::vector<TShelvedRun>& runs,
+                            std::uint64_t& next, std::string& error) {
+    std::vector<std::string> names;
+    if (!folder.Names(names, error)) return false;
+    ++listing_;
+    std::uint64_t last = 0;
+    for (const std::string& name : names) {
+        // Names first: nothing is looked at that this copy would not name so.
         const std::uint64_t number = ShelfNumber(name);
-        if (number == 0 || it->path().extension() != ".mrv") continue;
-        last = std::max(last, number);
-        std::vector<std::uint8_t> bytes;
-        std::string error;
-        if (!ReadReplayFile(it->path(), bytes, error)) continue;
-        const TReplayReading r = ReadReplay(bytes);
-        if (r.Ok) runs.push_back({name, number, r.Replay.Claim, r.Replay.Name});
+        if (number <= HighestNumberFollowed) last = std::max(last, number);
+        if (number == 0) continue;
+        const auto was = known_.find(name);
+        TReplayClaim named;
+        std::uint64_t n = 0;
+        if (was == known_.end() && !ParseShelfFileName(name, n, named)) continue;
+        TFolderFile file;
+        if (!folder.Look(name, file)) continue;
+        if (was != known_.end() && was->second.File == file) {
+            was->second.Listing = listing_; // the very file seen before
+            continue;
+        }
+        if (was != known_.end() && !ParseShelfFileName(name, n, named)) continue;
+        TKnown k{file, false, {}, listing_};
+        std::string head, tail;
+        if (file.Size <= ReplayMaxBytes &&
+            folder.ReadHeadAndTail(file, ReplayHeadBytes, ReplayTailBytes, head, tail)) {
+            bytesRead_ += head.size() + tail.size();
+            const TReplayGlance g = GlanceReplay(Bytes(head), Bytes(tail), file.Size, named);
+            if (g.Ok) {
+                k.Ours = true;
+                k.Run = {name, n, g.Claim, g.Name, TRunCheck::Unchecked};
+            }
+        }
+        known_[name] = std::move(k);
     }
-    return runs;
+    // What is gone, or no longer a file of the player's, is forgotten.
+    std::erase_if(known_, [&](const auto& entry) { return entry.second.Listing != listing_; });
+    runs.reserve(known_.size());
+    for (const auto& [name, k] : known_)
+        if (k.Ours) runs.push_back(k.Run);
+    next = last + 1;
+    return true;
+}
+
+void TDiskReplayShelf::CheckForRanking(const TKeptFolder& folder, std::vector<TShelvedRun>& runs) {
+    CheckRunsOfRanking(runs, ScoreRanks, [&](const TShelvedRun& run) {
+        TKnown& k = known_.at(run.File);
+        std::string bytes;
+        TRunCheck check = TRunCheck::Refused;
+        ++checks_;
+        if (folder.ReadWhole(k.File, bytes)) {
+            bytesRead_ += bytes.size();
+            // The whole file must tell what its end told, then play to it.
+            const TReplayReading r = ReadReplay(Bytes(bytes));
+            if (r.Ok && r.Replay.Claim == run.Claim && r.Replay.Name == run.Name && verify_ &&
+                verify_(Bytes(bytes)))
+                check = TRunCheck::Verified;
+        }
+        k.Run.Check = check;
+        return check;
+    });
 }
 
 std::vector<TShelvedRun> TDiskReplayShelf::KeptRuns() {
-    std::error_code ec;
-    std::uint64_t last = 0;
-    return List(ec, last);
+    const TKeptFolder folder(folder_, settingsFile_);
+    std::vector<TShelvedRun> runs;
+    std::uint64_t next = 0;
+    std::string error;
+    if (!folder.Usable() || !List(folder, runs, next, error)) return {};
+    CheckForRanking(folder, runs);
+    return runs;
 }
 
 bool TDiskReplayShelf::ReadKeptRun(const std::string& file, std::vector<std::uint8_t>& bytes) {
-    std::string error;
-    return ReadReplayFile(folder_ / file, bytes, error);
+    // Only a kept run listed before, while it is still that very file.
+    const auto k = known_.find(file);
+    if (k == known_.end() || !k->second.Ours) return false;
+    const TKeptFolder folder(folder_, settingsFile_);
+    TFolderFile now;
+    std::string read;
+    if (!folder.Usable() || !folder.Look(file, now) || !(now == k->second.File) ||
+        !folder.ReadWhole(now, read))
+        return false;
+    bytesRead_ += read.size();
+    bytes.assign(read.begin(), read.end());
+    return true;
 }
 
-std::string TDiskReplayShelf::Keep(const std::vector<std::uint8_t>& replay) {
+std::string TDiskReplayShelf::Keep(const std::vector<std::uint8_t>& replay, TRunCheck check) {
     const TReplayReading reading = ReadReplay(replay);
     if (!reading.Ok) return "the replay is damaged (" + reading.Error + ")";
-    std::error_code ec;
-    fs::create_directories(folder_, ec);
-    if (ec) return "its folder could not be made (" + ec.message() + ")";
+    const TKeptFolder folder(folder_, settingsFile_);
+    if (!folder.Usable()) return folder.Refusal();
 
-    std::uint64_t last = 0;
-    std::vector<TShelvedRun> runs = List(ec, last);
-    if (ec) return "its folder could not be read (" + ec.message() + ")";
+    std::vector<TShelvedRun> runs;
+    std::uint64_t number = 0;
+    std::string error;
+    if (!List(folder, runs, number, error)) return "its folder could not be read (" + error + ")";
 
-    const std::string name = ShelfFileName(last + 1, reading.Replay.Claim);
-    const std::string why =
-        WriteWholeFile(folder_ / name, std::string(replay.begin(), replay.end()));
-    if (!why.empty()) return why;
-    runs.push_back({name, last + 1, reading.Replay.Claim, reading.Replay.Name});
-    for (const std::string& drop : RunsToDrop(runs, ScoreRanks))
-        fs::remove(folder_ / drop, ec);
+    // A name already there, whoever made it, is never replaced: the next
+    // number is tried, as often as there are names.
+    const std::string bytes(replay.begin(), replay.end());
+    std::string name;
+    for (std::size_t tries = 0;; ++tries, ++number) {
+        name = ShelfFileName(number, reading.Replay.Claim);
+        const TMadeFile made = folder.Make(name, bytes, error);
+        if (made == TMadeFile::Made) break;
+        if (made == TMadeFile::Failed) return error;
+        if (tries > 1000000) return "no free name was found";
+    }
+    TKnown k;
+    k.Ours = folder.Look(name, k.File);
+    k.Run = {name, number, reading.Replay.Claim, reading.Replay.Name, check};
+    if (k.Ours) {
+        k.Listing = listing_;
+        known_[name] = k;
+        runs.push_back(k.Run);
+    }
+    CheckForRanking(folder, runs);
+    for (const std::string& drop : RunsToDrop(runs, ScoreRanks)) {
+        const auto d = known_.find(drop);
+        if (d != known_.end() && folder.Remove(d->second.File)) known_.erase(d);
+    }
     return {};
 }
 

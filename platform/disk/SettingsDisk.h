@@ -140,6 +140,70 @@ std::vector<unsigned long> ParseLockRecords(std::string_view records);
 // TSettingsLock::RecordPending); none when the lock file is refused.
 std::vector<unsigned long> RecordedPending(const std::filesystem::path& lockFile);
 
+// A folder of files the game makes beside the settings file (the replays),
+// used only when it is what it says it is: the name itself, never through a
+// link, a real folder owned by the user running the game or by the settings
+// file's owner. Everything in it is then reached from the folder held open
+// (openat and its kin; on Windows a handle held without letting the folder be
+// renamed, each file opened as itself), so a link planted for the folder or
+// for a file in it leads nowhere.
+struct TFolderFile {
+    std::string Name;
+    std::uint64_t Volume = 0; // which file it is, whatever its name
+    std::uint64_t Index = 0;
+    std::uint64_t Size = 0;
+    std::int64_t Changed = 0; // when its content or owner last changed
+    friend bool operator==(const TFolderFile&, const TFolderFile&) = default;
+};
+
+enum class TMadeFile { Made, Taken, Failed };
+
+class TKeptFolder {
+  public:
+    // Opens `folder`, making it first when it is not there (an
+    // administrator's copy gives a folder it makes to the settings file's
+    // owner). Refusal() says why it cannot be used.
+    TKeptFolder(const std::filesystem::path& folder, const std::filesystem::path& settingsFile);
+    ~TKeptFolder();
+    TKeptFolder(const TKeptFolder&) = delete;
+    TKeptFolder& operator=(const TKeptFolder&) = delete;
+    bool Usable() const { return refusal_.empty(); }
+    const std::string& Refusal() const { return refusal_; }
+
+    // The names in the folder; false (and why) when it cannot be read.
+    bool Names(std::vector<std::string>& names, std::string& error) const;
+    // The file at `name` when the game may take it as one of its own: a
+    // regular file with one name, owned by the user running the game or by
+    // the settings file's owner. Looked at, never opened.
+    bool Look(const std::string& name, TFolderFile& file) const;
+    // The first `head` and last `tail` bytes of `file`, only while the name
+    // still holds that very file.
+    bool ReadHeadAndTail(const TFolderFile& file, std::size_t head, std::size_t tail,
+                         std::string& headBytes, std::string& tailBytes) const;
+    // All of `file`'s bytes (its size was checked when looked at).
+    bool ReadWhole(const TFolderFile& file, std::string& bytes) const;
+    // Makes `name` new with `bytes`, flushed; a name already there (even a
+    // link) is Taken and left alone. A file cut short by a crash is only a
+    // damaged file. Given to the settings file's owner when an
+    // administrator's copy makes it in that owner's folder.
+    TMadeFile Make(const std::string& name, const std::string& bytes, std::string& error) const;
+    // Removes `file`, only while its name still holds that very file.
+    bool Remove(const TFolderFile& file) const;
+
+  private:
+    std::string refusal_;
+#ifdef _WIN32
+    std::filesystem::path path_;
+    void* handle_ = nullptr;
+    std::vector<unsigned char> settingsOwner_;
+#else
+    int fd_ = -1;
+    bool settingsKnown_ = false;
+    unsigned settingsUid_ = 0, settingsGid_ = 0;
+    unsigned folderUid_ = 0;
+#endif
+};
+
 // How a path is shown in a message: UTF-8 on every system.
 std::string ShownPath(const std::filesystem::path& p);
 

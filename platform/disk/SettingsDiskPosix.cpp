@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -538,6 +539,211 @@ std::vector<unsigned long> RecordedPending(const fs::path& lockFile) {
     if (::fstat(fd, &st) == 0 && LockFileRefusal(st).empty()) ids = ReadRecords(fd);
     ::close(fd);
     return ids;
+}
+
+namespace {
+
+TFolderFile FolderFileOf(const std::string& name, const struct stat& st) {
+    TFolderFile f;
+    f.Name = name;
+    f.Volume = static_cast<std::uint64_t>(st.st_dev);
+    f.Index = static_cast<std::uint64_t>(st.st_ino);
+    f.Size = static_cast<std::uint64_t>(st.st_size);
+    f.Changed = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return f;
+}
+
+// Reads all `size` bytes at `offset`; false when the file ends before.
+bool ReadAllAt(int fd, char* bytes, std::size_t size, off_t offset) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, bytes + done, size - done, offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Opens `file` in the folder as itself, and only while it is still that file.
+int OpenSame(int folder, const TFolderFile& file) {
+    const int fd = ::openat(folder, file.Name.c_str(),
+                            O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(FolderFileOf(file.Name, st) == file)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+TKeptFolder::TKeptFolder(const fs::path& folder, const fs::path& settingsFile) {
+    struct stat settings {};
+    if (::stat(settingsFile.c_str(), &settings) == 0) {
+        settingsKnown_ = true;
+        settingsUid_ = settings.st_uid;
+        settingsGid_ = settings.st_gid;
+    }
+    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    fd_ = ::open(folder.c_str(), flags);
+    if (fd_ < 0 && errno == ENOENT) {
+        std::error_code ec;
+        fs::create_directories(folder.parent_path(), ec);
+        if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+            refusal_ = "its folder could not be made (" + ErrnoText(errno) + ")";
+            return;
+        }
+        fd_ = ::open(folder.c_str(), flags);
+        // Made by an administrator in the player's folder: the player's.
+        struct stat st {};
+        if (fd_ >= 0 && ::geteuid() == 0 && settingsKnown_ && settingsUid_ != 0 &&
+            ::fstat(fd_, &st) == 0 && st.st_uid == 0 &&
+            ::fchown(fd_, settingsUid_, settingsGid_) != 0) {
+            refusal_ = "its folder could not be given to the settings file's owner (" +
+                       ErrnoText(errno) + ")";
+            return;
+        }
+    }
+    if (fd_ < 0) {
+        int err = errno;
+        // A link to a folder is refused as no folder: say which it is.
+        struct stat link {};
+        if (err == ENOTDIR && ::lstat(folder.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+            err = ELOOP;
+        refusal_ = err == ELOOP     ? "its folder is a link"
+                   : err == ENOTDIR ? "its folder is no folder"
+                                    : "its folder could not be opened (" + ErrnoText(err) + ")";
+        return;
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        refusal_ = "its folder could not be looked at (" + ErrnoText(errno) + ")";
+    } else if (!S_ISDIR(st.st_mode)) {
+        refusal_ = "its folder is no folder";
+    } else if (st.st_uid != ::geteuid() && (!settingsKnown_ || st.st_uid != settingsUid_)) {
+        refusal_ = "its folder belongs to another user";
+    }
+    folderUid_ = st.st_uid;
+    if (!refusal_.empty()) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+TKeptFolder::~TKeptFolder() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool TKeptFolder::Names(std::vector<std::string>& names, std::string& error) const {
+    names.clear();
+    if (fd_ < 0) {
+        error = refusal_;
+        return false;
+    }
+    // The listing takes its own descriptor of the same folder.
+    const int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        error = ErrnoText(errno);
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    errno = 0;
+    while (const struct dirent* e = ::readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+        errno = 0;
+    }
+    const int err = errno;
+    ::closedir(dir);
+    if (err != 0) {
+        error = ErrnoText(err);
+        return false;
+    }
+    return true;
+}
+
+bool TKeptFolder::Look(const std::string& name, TFolderFile& file) const {
+    struct stat st {};
+    if (fd_ < 0 || ::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return false;
+    if (st.st_uid != ::geteuid() && (!settingsKnown_ || st.st_uid != settingsUid_)) return false;
+    file = FolderFileOf(name, st);
+    return true;
+}
+
+bool TKeptFolder::ReadHeadAndTail(const TFolderFile& file, std::size_t head, std::size_t tail,
+                                  std::string& headBytes, std::string& tailBytes) const {
+    const int fd = OpenSame(fd_, file);
+    if (fd < 0) return false;
+    head = static_cast<std::size_t>(std::min<std::uint64_t>(head, file.Size));
+    tail = static_cast<std::size_t>(std::min<std::uint64_t>(tail, file.Size));
+    headBytes.assign(head, '\0');
+    tailBytes.assign(tail, '\0');
+    const bool ok = ReadAllAt(fd, headBytes.data(), head, 0) &&
+                    ReadAllAt(fd, tailBytes.data(), tail, static_cast<off_t>(file.Size - tail));
+    ::close(fd);
+    return ok;
+}
+
+bool TKeptFolder::ReadWhole(const TFolderFile& file, std::string& bytes) const {
+    const int fd = OpenSame(fd_, file);
+    if (fd < 0) return false;
+    bytes.assign(static_cast<std::size_t>(file.Size), '\0');
+    const bool ok = ReadAllAt(fd, bytes.data(), bytes.size(), 0);
+    ::close(fd);
+    return ok;
+}
+
+TMadeFile TKeptFolder::Make(const std::string& name, const std::string& bytes,
+                            std::string& error) const {
+    if (fd_ < 0) {
+        error = refusal_;
+        return TMadeFile::Failed;
+    }
+    const int fd = ::openat(fd_, name.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd < 0) {
+        if (errno == EEXIST) return TMadeFile::Taken;
+        error = ErrnoText(errno);
+        return TMadeFile::Failed;
+    }
+    // An administrator's replay in the player's folder is the player's, as
+    // the settings file is.
+    const bool give =
+        ::geteuid() == 0 && settingsKnown_ && settingsUid_ != 0 && folderUid_ == settingsUid_;
+    bool ok = WriteAll(fd, bytes);
+    if (!ok) error = ErrnoText(errno);
+    if (ok && give && ::fchown(fd, settingsUid_, settingsGid_) != 0) {
+        ok = false;
+        error = "it could not be given to the settings file's owner (" + ErrnoText(errno) + ")";
+    }
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        error = ErrnoText(errno);
+    }
+    struct stat st {};
+    const bool known = ::fstat(fd, &st) == 0;
+    ::close(fd);
+    if (!ok) {
+        // Only the file made here is taken away again.
+        if (known) Remove(FolderFileOf(name, st));
+        return TMadeFile::Failed;
+    }
+    ::fsync(fd_);
+    return TMadeFile::Made;
+}
+
+bool TKeptFolder::Remove(const TFolderFile& file) const {
+    struct stat st {};
+    if (fd_ < 0 || ::fstatat(fd_, file.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_dev) != file.Volume ||
+        static_cast<std::uint64_t>(st.st_ino) != file.Index)
+        return false;
+    return ::unlinkat(fd_, file.Name.c_str(), 0) == 0;
 }
 
 std::string ShownPath(const fs::path& p) {

@@ -587,6 +587,214 @@ std::vector<unsigned long> RecordedPending(const fs::path& lockFile) {
     return ids;
 }
 
+namespace {
+
+// The owner of the file at `p` through its link, which the game chose: the
+// settings file's; none when it is not there.
+TSid OwnerAt(const fs::path& p) {
+    HANDLE h = CreateFileW(p.c_str(), READ_CONTROL, ShareAll, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    TSid owner = OwnerOf(h);
+    CloseHandle(h);
+    return owner;
+}
+
+bool OwnerAccepted(HANDLE h, const TSid& settingsOwner) {
+    const TSid owner = OwnerOf(h);
+    return OwnerKind(owner) != TOwner::Other || (!settingsOwner.empty() && owner == settingsOwner);
+}
+
+TFolderFile FolderFileOf(const std::string& name, HANDLE h,
+                         const BY_HANDLE_FILE_INFORMATION& info) {
+    TFolderFile f;
+    f.Name = name;
+    f.Volume = info.dwVolumeSerialNumber;
+    f.Index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    f.Size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    FILE_BASIC_INFO basic{};
+    if (GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic))
+        f.Changed = basic.ChangeTime.QuadPart;
+    else
+        f.Changed = static_cast<std::int64_t>(
+            (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+            info.ftLastWriteTime.dwLowDateTime);
+    return f;
+}
+
+fs::path InFolder(const fs::path& folder, const std::string& name) {
+    return folder / fs::path(std::u8string(name.begin(), name.end()));
+}
+
+// Opens `file` in the folder as itself, only while it is still that file.
+HANDLE OpenSame(const fs::path& folder, const TFolderFile& file, DWORD access) {
+    TOpenFile f = OpenItself(InFolder(folder, file.Name), access);
+    if (!f.Open()) return INVALID_HANDLE_VALUE;
+    if (f.Info.nNumberOfLinks != 1 || !(FolderFileOf(file.Name, f.Handle, f.Info) == file)) {
+        CloseHandle(f.Handle);
+        return INVALID_HANDLE_VALUE;
+    }
+    return f.Handle;
+}
+
+bool ReadAllAt(HANDLE h, char* bytes, std::size_t size, std::uint64_t offset) {
+    std::size_t done = 0;
+    while (done < size) {
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 20));
+        const std::size_t got = ReadAt(h, bytes + done, want, offset + done);
+        if (got == 0) return false;
+        done += got;
+    }
+    return true;
+}
+
+bool DeleteOpen(HANDLE h) {
+    FILE_DISPOSITION_INFO gone{};
+    gone.DeleteFile = TRUE;
+    return SetFileInformationByHandle(h, FileDispositionInfo, &gone, sizeof gone) != 0;
+}
+
+} // namespace
+
+TKeptFolder::TKeptFolder(const fs::path& folder, const fs::path& settingsFile) : path_(folder) {
+    settingsOwner_ = OwnerAt(settingsFile);
+    // Held without leave to delete or rename it, so the name keeps this very
+    // folder while the game works in it.
+    auto open = [&] {
+        return CreateFileW(folder.c_str(),
+                           FILE_LIST_DIRECTORY | READ_CONTROL | FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    };
+    HANDLE h = open();
+    if (h == INVALID_HANDLE_VALUE && NotThere(GetLastError())) {
+        std::error_code ec;
+        fs::create_directories(folder.parent_path(), ec);
+        if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+            refusal_ = "its folder could not be made (" + LastErrorText() + ")";
+            return;
+        }
+        h = open();
+    }
+    if (h == INVALID_HANDLE_VALUE) {
+        refusal_ = "its folder could not be opened (" + LastErrorText() + ")";
+        return;
+    }
+    handle_ = h;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(h, &info))
+        refusal_ = "its folder could not be looked at (" + LastErrorText() + ")";
+    else if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        refusal_ = "its folder is a link";
+    else if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        refusal_ = "its folder is no folder";
+    else if (!OwnerAccepted(h, settingsOwner_))
+        refusal_ = "its folder belongs to another user";
+    if (!refusal_.empty()) {
+        CloseHandle(h);
+        handle_ = nullptr;
+    }
+}
+
+TKeptFolder::~TKeptFolder() {
+    if (handle_) CloseHandle(static_cast<HANDLE>(handle_));
+}
+
+bool TKeptFolder::Names(std::vector<std::string>& names, std::string& error) const {
+    names.clear();
+    if (!handle_) {
+        error = refusal_;
+        return false;
+    }
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW((path_ / L"*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) {
+        error = LastErrorText();
+        return false;
+    }
+    do {
+        const std::wstring_view name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(Utf8(name));
+    } while (FindNextFileW(find, &found));
+    const DWORD err = GetLastError();
+    FindClose(find);
+    if (err != ERROR_NO_MORE_FILES) {
+        error = SystemErrorText(err);
+        return false;
+    }
+    return true;
+}
+
+bool TKeptFolder::Look(const std::string& name, TFolderFile& file) const {
+    if (!handle_) return false;
+    TOpenFile f = OpenItself(InFolder(path_, name), READ_CONTROL);
+    if (!f.Open()) return false;
+    const bool ours = f.Info.nNumberOfLinks == 1 && OwnerAccepted(f.Handle, settingsOwner_);
+    if (ours) file = FolderFileOf(name, f.Handle, f.Info);
+    CloseHandle(f.Handle);
+    return ours;
+}
+
+bool TKeptFolder::ReadHeadAndTail(const TFolderFile& file, std::size_t head, std::size_t tail,
+                                  std::string& headBytes, std::string& tailBytes) const {
+    if (!handle_) return false;
+    HANDLE h = OpenSame(path_, file, GENERIC_READ);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    head = static_cast<std::size_t>(std::min<std::uint64_t>(head, file.Size));
+    tail = static_cast<std::size_t>(std::min<std::uint64_t>(tail, file.Size));
+    headBytes.assign(head, '\0');
+    tailBytes.assign(tail, '\0');
+    const bool ok = ReadAllAt(h, headBytes.data(), head, 0) &&
+                    ReadAllAt(h, tailBytes.data(), tail, file.Size - tail);
+    CloseHandle(h);
+    return ok;
+}
+
+bool TKeptFolder::ReadWhole(const TFolderFile& file, std::string& bytes) const {
+    if (!handle_) return false;
+    HANDLE h = OpenSame(path_, file, GENERIC_READ);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    bytes.assign(static_cast<std::size_t>(file.Size), '\0');
+    const bool ok = ReadAllAt(h, bytes.data(), bytes.size(), 0);
+    CloseHandle(h);
+    return ok;
+}
+
+TMadeFile TKeptFolder::Make(const std::string& name, const std::string& bytes,
+                            std::string& error) const {
+    if (!handle_) {
+        error = refusal_;
+        return TMadeFile::Failed;
+    }
+    // CREATE_NEW never opens what is there, a link included.
+    HANDLE h =
+        CreateFileW(InFolder(path_, name).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD err = GetLastError();
+        if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) return TMadeFile::Taken;
+        error = SystemErrorText(err);
+        return TMadeFile::Failed;
+    }
+    if (!WriteAll(h, bytes) || !FlushFileBuffers(h)) {
+        error = LastErrorText();
+        DeleteOpen(h); // only the file made here is taken away again
+        CloseHandle(h);
+        return TMadeFile::Failed;
+    }
+    CloseHandle(h);
+    return TMadeFile::Made;
+}
+
+bool TKeptFolder::Remove(const TFolderFile& file) const {
+    if (!handle_) return false;
+    HANDLE h = OpenSame(path_, file, DELETE);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool gone = DeleteOpen(h);
+    CloseHandle(h);
+    return gone;
+}
+
 std::string ErrorCodeText(const std::error_code& ec) {
     // The library's own text of a system error is in the ANSI code page, or
     // no text at all.

@@ -15,6 +15,7 @@
 #include "platform/sdl/SdlWindow.h"
 #include "platform/sdl/VideoStart.h"
 #include "platform/sdl/WaysOut.h"
+#include "records/SettingsText.h"
 #include "session/CommandLine.h"
 #include "session/ReplayWatch.h"
 #include "session/Session.h"
@@ -205,8 +206,14 @@ int RunApplication(int argc, char** argv) {
     const TSettingsPlace place = SettingsPlace();
     TDiskSettingsStore store(place);
     // Each finished run is kept as a replay beside the settings file.
-    TDiskReplayShelf replays(store.Folder() / "replays",
-                             [&](const std::string& message) { frontEnd.ShowError(message); });
+    // A kept run stands for a ranking entry only when it plays again to it.
+    const std::filesystem::path settingsFolder = store.Folder();
+    TDiskReplayShelf replays(
+        settingsFolder / "replays", settingsFolder / SettingsFileName,
+        [](std::span<const std::uint8_t> bytes) {
+            return headless::VerifyReplay(bytes).Status == headless::ReplayAgrees;
+        },
+        [&](const std::string& message) { frontEnd.ShowError(message); });
     TSdlClock clock;
     TSessionParts parts;
     parts.FrontEnd = &frontEnd;
