@@ -69,21 +69,25 @@ std::vector<TKeptRun> ShelfRuns(const std::string& text) {
     return runs;
 }
 
-std::vector<TShelvedRun> Shelved(const std::vector<TKeptRun>& runs) {
+std::vector<TShelvedRun> Shelved(const std::vector<TKeptRun>& runs, const TScoreRanks& ranking,
+                                 const TReplayChecker& check) {
     std::vector<TShelvedRun> shelved;
     for (std::size_t i = 0; i < runs.size(); ++i)
         shelved.push_back(ShelvedRun(i, runs[i].Number, ReadReplay(runs[i].Bytes)));
+    CheckRunsOfRanking(shelved, ranking, [&](const TShelvedRun& s) {
+        return check(runs[static_cast<std::size_t>(std::stoul(s.File))]);
+    });
     return shelved;
 }
 
 std::uint64_t KeepRun(std::vector<TKeptRun>& runs, std::vector<std::uint8_t> replay,
-                      const TScoreRanks& ranking) {
+                      const TScoreRanks& ranking, const TReplayChecker& check) {
     std::uint64_t number = 0;
     for (const TKeptRun& r : runs)
         number = std::max(number, r.Number);
     runs.push_back({++number, std::move(replay)});
     std::vector<bool> dropped(runs.size(), false);
-    for (const std::string& f : RunsToDrop(Shelved(runs), ranking))
+    for (const std::string& f : RunsToDrop(Shelved(runs, ranking, check), ranking))
         dropped[std::stoul(f)] = true;
     std::vector<TKeptRun> kept;
     for (std::size_t i = 0; i < runs.size(); ++i)
@@ -92,12 +96,13 @@ std::uint64_t KeepRun(std::vector<TKeptRun>& runs, std::vector<std::uint8_t> rep
     return number;
 }
 
-std::size_t FirstToGo(const std::vector<TKeptRun>& runs, const TScoreRanks& ranking) {
+std::size_t FirstToGo(const std::vector<TKeptRun>& runs, const TScoreRanks& ranking,
+                      const TReplayChecker& check) {
     std::size_t first = runs.size();
     const auto older = [&](std::size_t i) {
         return first == runs.size() || runs[i].Number < runs[first].Number;
     };
-    for (const std::string& f : RunsToDrop(Shelved(runs), ranking, 0)) {
+    for (const std::string& f : RunsToDrop(Shelved(runs, ranking, check), ranking, 0)) {
         const std::size_t i = static_cast<std::size_t>(std::stoul(f));
         if (older(i)) first = i;
     }
@@ -107,7 +112,8 @@ std::size_t FirstToGo(const std::vector<TKeptRun>& runs, const TScoreRanks& rank
     return first;
 }
 
-std::string RunsListing(const std::vector<TKeptRun>& runs, const TScoreRanks& ranking) {
+std::string RunsListing(const std::vector<TKeptRun>& runs, const TScoreRanks& ranking,
+                        const TReplayChecker& check) {
     // Each entry finds its run by the shelf's one rule; a run two equal
     // entries find is listed at the better place.
     std::vector<TReplayReading> read;
@@ -116,6 +122,9 @@ std::string RunsListing(const std::vector<TKeptRun>& runs, const TScoreRanks& ra
         read.push_back(ReadReplay(runs[i].Bytes));
         shelved.push_back(ShelvedRun(i, runs[i].Number, read.back()));
     }
+    CheckRunsOfRanking(shelved, ranking, [&](const TShelvedRun& s) {
+        return check(runs[static_cast<std::size_t>(std::stoul(s.File))]);
+    });
     std::vector<std::size_t> place(runs.size(), 0);
     for (std::size_t e = 0; e < ranking.size(); ++e) {
         const std::size_t i = RunOfEntry(shelved, ranking[e]);

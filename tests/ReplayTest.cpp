@@ -417,12 +417,31 @@ TEST(ShelfText, KeepDuringALinkedRunTrimsByThePlayersRanking) {
         EXPECT_EQ(ranking, player);
         EXPECT_NE(ScoreRanks, player); // the watched run's again
 
-        EXPECT_EQ(KeepRun(kept, linked, ranking), 23u);
+        // Runs 1 and 2 play again to their claims (as the player's own
+        // runs do); the rest are never asked about, as no entry claims them.
+        std::vector<std::uint64_t> asked;
+        const TReplayChecker check = [&](const TKeptRun& run) {
+            asked.push_back(run.Number);
+            return run.Number <= 2 ? TRunCheck::Verified : TRunCheck::Refused;
+        };
+        EXPECT_EQ(KeepRun(kept, linked, ranking, check), 23u);
+        EXPECT_EQ(asked, (std::vector<std::uint64_t>{1, 2}));
         std::vector<std::uint64_t> want{1, 2};
         for (std::uint64_t n = 4; n <= 23; ++n)
             want.push_back(n);
         EXPECT_EQ(Numbers(kept), want);
-        EXPECT_EQ(kept.at(FirstToGo(kept, ranking)).Number, 4u);
+        EXPECT_EQ(kept.at(FirstToGo(kept, ranking, check)).Number, 4u);
+        // A run that claims entry 1's result but does not play to it stands
+        // for nothing: it is given up first, and the genuine one stays.
+        kept.insert(kept.begin() + 2,
+                    {3, Claiming({TRunEnding::AllCleared, 900, 1, 3, mdNormal}, "AYA")});
+        EXPECT_EQ(kept.at(FirstToGo(kept, ranking,
+                                    [](const TKeptRun& run) {
+                                        return run.Number != 3 ? TRunCheck::Verified
+                                                               : TRunCheck::Refused;
+                                    }))
+                      .Number,
+                  3u);
     }
     EXPECT_EQ(ScoreRanks, player);
     ResetSettingsToDefaults();
@@ -450,7 +469,11 @@ TEST(ShelfText, YourRunsListsEveryRunItsNameAsTheRankingShowsIt) {
         {4, Claiming({TRunEnding::GaveUp, 20, 1, 1, mdNormal}, "C\tD\x7F")},
         {5, {'n', 'o', 't'}}, // no replay: not listed
     };
-    const std::string text = RunsListing(runs, ranking);
+    // Runs 1 and 2 play again to their claims; run 3 would too, but it did
+    // not end, so no entry takes it.
+    const std::string text = RunsListing(runs, ranking, [](const TKeptRun& run) {
+        return run.Number <= 3 ? TRunCheck::Verified : TRunCheck::Refused;
+    });
     EXPECT_EQ(text.find('\0'), std::string::npos);
     std::vector<std::vector<std::string>> lines;
     for (std::size_t at = 0; at < text.size();) {

@@ -1,10 +1,14 @@
 // The finished runs kept in the browser's storage.
 #include "platform/web/PageReplays.h"
 
+#include "platform/headless/ReplayCheck.h"
+
 #include <emscripten.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <utility>
 
 namespace mirelvon::platform {
 
@@ -45,8 +49,34 @@ std::vector<TKeptRun> KeptRuns() {
     return ReadRuns();
 }
 
+namespace {
+// What each replay, by its checksum and size, was found to be.
+std::map<std::pair<std::uint32_t, std::size_t>, TRunCheck>& Checked() {
+    static std::map<std::pair<std::uint32_t, std::size_t>, TRunCheck> checked;
+    return checked;
+}
+std::pair<std::uint32_t, std::size_t> CheckKey(const std::vector<std::uint8_t>& replay) {
+    return {Fnv1a(replay), replay.size()};
+}
+} // namespace
+
+TReplayChecker KeptRunChecker() {
+    return [](const TKeptRun& run) {
+        const auto key = CheckKey(run.Bytes);
+        const auto known = Checked().find(key);
+        if (known != Checked().end()) return known->second;
+        const TRunCheck found = headless::VerifyReplay(run.Bytes).Status == headless::ReplayAgrees
+                                    ? TRunCheck::Verified
+                                    : TRunCheck::Refused;
+        Checked().emplace(key, found);
+        return found;
+    };
+}
+
 void TPageReplays::RunRecorded(const std::vector<std::uint8_t>& replay,
                                const TScoreRanks& ranking) {
+    // The player's own run, just played: it holds without playing it again.
+    Checked()[CheckKey(replay)] = TRunCheck::Verified;
     if (Keep(replay, ranking) || told_) return;
     told_ = true;
     tell_("This browser's storage for the page has no room for the run's replay: it was not "
@@ -57,7 +87,7 @@ bool TPageReplays::Keep(const std::vector<std::uint8_t>& replay, const TScoreRan
     // The shelf's own trimming first, then, while the storage is full, the
     // run to go first, down to none.
     std::vector<TKeptRun> kept = ReadRuns();
-    const std::uint64_t number = KeepRun(kept, replay, ranking);
+    const std::uint64_t number = KeepRun(kept, replay, ranking, KeptRunChecker());
     for (;;) {
         switch (WriteRuns(kept)) {
         case 0:
@@ -69,13 +99,15 @@ bool TPageReplays::Keep(const std::vector<std::uint8_t>& replay, const TScoreRan
             break;
         }
         if (kept.empty()) return false;
-        kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(FirstToGo(kept, ranking)));
+        kept.erase(kept.begin() +
+                   static_cast<std::ptrdiff_t>(FirstToGo(kept, ranking, KeptRunChecker())));
     }
 }
 
 std::vector<TShelvedRun> TPageReplays::KeptRuns() {
     const std::vector<TKeptRun> runs = ReadRuns();
-    std::vector<TShelvedRun> shelved = Shelved(runs);
+    // Asked on the title, where the ranking is the player's.
+    std::vector<TShelvedRun> shelved = Shelved(runs, ScoreRanks, KeptRunChecker());
     for (std::size_t i = 0; i < runs.size(); ++i)
         shelved[i].File = std::to_string(runs[i].Number);
     return shelved;
@@ -98,7 +130,8 @@ bool TPageReplays::DropOne(const TScoreRanks& ranking) {
     // A text that holds no run goes whole.
     do {
         if (!runs.empty())
-            runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(FirstToGo(runs, ranking)));
+            runs.erase(runs.begin() +
+                       static_cast<std::ptrdiff_t>(FirstToGo(runs, ranking, KeptRunChecker())));
         if (WriteRuns(runs) == 0) return true;
     } while (!runs.empty());
     return false;

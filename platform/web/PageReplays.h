@@ -22,6 +22,11 @@ constexpr const char* ReplaysKey = "Mirelvon.replays";
 // The runs kept (none without storage).
 std::vector<TKeptRun> KeptRuns();
 
+// Plays a kept run again, once for the page's life: only a run that reaches
+// its claim stands for a ranking entry (anyone can send a link with any
+// claim, and the player may keep it).
+TReplayChecker KeptRunChecker();
+
 // Each call that trims takes the player's own ranking from its caller: a
 // run watched has its own in the globals.
 class TPageReplays final : public IKeptRuns {

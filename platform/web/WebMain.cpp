@@ -549,7 +549,8 @@ EMSCRIPTEN_KEEPALIVE int mirelvon_watch_at_end() {
 EMSCRIPTEN_KEEPALIVE char* mirelvon_runs() {
     return mirelvon::platform::Handed(
         mirelvon::RunsListing(mirelvon::platform::KeptRuns(),
-                              Game != nullptr ? Game->PlayerRanking() : mirelvon::ScoreRanks));
+                              Game != nullptr ? Game->PlayerRanking() : mirelvon::ScoreRanks,
+                              mirelvon::platform::KeptRunChecker()));
 }
 
 } // extern "C"
