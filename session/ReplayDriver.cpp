@@ -132,10 +132,10 @@ std::string TReplayDriver::Where(const TReplayEvent& e) const {
            ")";
 }
 
-bool TReplayDriver::FeedNext() {
+bool TReplayDriver::CheckNext() {
     if (AllFed() || Astray()) return false;
     const TReplayEvent& e = replay_.Events[next_];
-    TForm_Game& form = session_.Form();
+    const TForm_Game& form = session_.Form();
     if (form.RunTicks != e.Tick || ended_) {
         differs_ =
             "differs before " + Where(e) + ": the run played again " +
@@ -143,6 +143,13 @@ bool TReplayDriver::FeedNext() {
             " at tick " + std::to_string(form.RunTicks);
         return false;
     }
+    return true;
+}
+
+bool TReplayDriver::FeedNext() {
+    if (!CheckNext()) return false;
+    const TReplayEvent& e = replay_.Events[next_];
+    TForm_Game& form = session_.Form();
     if (e.Kind == TReplayEventKind::Key) {
         session_.Key(e.Key);
         // The recorder closes the run with the key that leaves it.

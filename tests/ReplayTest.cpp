@@ -396,6 +396,74 @@ TEST(ReplayWatch, AClockTimedRunPlaysAsRecordedAndThePlayersSettingsComeBack) {
     ResetSettingsToDefaults();
 }
 
+// Watches a run on the front end without a window, its loop woken when
+// the watch asks, until it waits for nothing but a key; false if it never
+// came to rest.
+bool WatchToRest(TReplayWatch& w, headless::TSteppedClock& real) {
+    for (int turn = 0; turn < 100'000; ++turn) {
+        const TSession::TStep step = w.Step();
+        if (step.Quit) return false;
+        if (step.WaitMs < 0) return true;
+        real.Now += std::max<std::int64_t>(step.WaitMs, 1);
+    }
+    return false;
+}
+
+// Watching and verifying agree. Three Up presses while "Ready" shows, then
+// the stage failed and given up: with its checkpoint and without one (a
+// replay need not hold any) it verifies, and the watch plays to the failed
+// screen at the tick --verify reached, stopping before the last key. With
+// the Esc moved on ten ticks it differs, and the watch stops where the run
+// stands and says why.
+TEST(ReplayWatch, WatchingPlaysWhatVerifyingPlayedAndSaysWhereItCannotGoOn) {
+    const Bytes recorded = Record({StraightSeed, mdNormal, 1, 1, 60, 50, [](THeadlessGame& g) {
+                                       Keys(g, vkUp, 3);
+                                       ToOutcome(g);
+                                       g.Press(vkEscape);
+                                   }});
+    const TReplay withCheckpoint = ReadReplay(recorded).Replay;
+    TReplay without = withCheckpoint;
+    std::erase_if(without.Events,
+                  [](const TReplayEvent& e) { return e.Kind == TReplayEventKind::Checkpoint; });
+    ASSERT_EQ(without.Events.size(), 4u);
+    const std::int64_t failedAt = without.Events.back().Tick;
+    ASSERT_GT(failedAt, 0);
+    TReplay late = without;
+    late.Events.back().Tick += 10;
+    struct Case {
+        const char* What;
+        const TReplay& Replay;
+        int Status;
+    };
+    const Case cases[] = {{"with its checkpoint", withCheckpoint, headless::ReplayAgrees},
+                          {"without a checkpoint", without, headless::ReplayAgrees},
+                          {"its Esc ten ticks late", late, headless::ReplayDiffers}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const headless::TReplayVerdict v = headless::VerifyReplay(WriteReplay(c.Replay));
+        EXPECT_EQ(v.Status, c.Status) << v.Text;
+        EXPECT_EQ(v.Ticks, failedAt);
+        ResetSettingsToDefaults();
+        headless::TSteppedClock real;
+        headless::TFixedGlyphs glyphs;
+        headless::THeadlessFrontEnd frontEnd;
+        TReplayWatch w(frontEnd, real, glyphs, c.Replay);
+        ASSERT_TRUE(w.Start());
+        EXPECT_TRUE(WatchToRest(w, real));
+        EXPECT_TRUE(w.AtEnd());
+        EXPECT_EQ(w.Session().State(), gsFailed);
+        EXPECT_EQ(w.Session().Form().RunTicks, failedAt);
+        EXPECT_EQ(w.Stopped(), c.Status == headless::ReplayDiffers);
+        const bool told = std::ranges::any_of(frontEnd.Log, [](const std::string& line) {
+            return line.starts_with("error: The run cannot be watched further: it differs before");
+        });
+        EXPECT_EQ(told, w.Stopped());
+        EXPECT_EQ(w.Session().Form().Lbl_Message.Caption.find("cannot be") != std::string::npos,
+                  w.Stopped());
+        ResetSettingsToDefaults();
+    }
+}
+
 // The runs kept in memory, as the desktop's folder keeps them.
 class TMemoryShelf final : public IRunEvents, public IKeptRuns {
   public:
