@@ -161,7 +161,7 @@ bool TReplayDriver::FeedNext() {
         const std::uint32_t sum = FieldChecksum(form.Canvas);
         if (form.GameState != e.Outcome || form.Score != e.Value || sum != e.FieldSum) {
             differs_ = "differs at " + Where(e) + ": recorded " + OutcomeName(e.Outcome) +
-                       ", score " + FormatN(e.Value) + ", field " + Hex(e.FieldSum) +
+                       ", score " + FormatN(std::int64_t{e.Value}) + ", field " + Hex(e.FieldSum) +
                        "; played again " + OutcomeName(form.GameState) + ", score " +
                        FormatN(std::int64_t{form.Score}) + ", field " + Hex(sum);
             return false;
@@ -197,6 +197,7 @@ TSessionParts TReplaySession::Parts(IFrontEnd& frontEnd, const IGlyphSource& gly
     parts.Glyphs = &glyphs;
     parts.Store = &store;
     parts.Seeds = TRunSeeds(seed);
+    parts.PlaysAgain = true;
     return parts;
 }
 

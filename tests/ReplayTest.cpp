@@ -611,6 +611,32 @@ void Reseal(Bytes& b) {
         b[b.size() - 4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(sum >> (8 * i));
 }
 
+// A replay of Normal 1-1 whose events are `events` repeated `times` over,
+// sealed: the shape of the costly files a sender could make.
+Bytes Repeated(const Bytes& events, std::size_t times) {
+    TReplay r;
+    r.Header.RulesVersion = RulesVersion;
+    r.Header.LastStage = 1;
+    Bytes b = WriteReplay(r);
+    b.resize(b.size() - 5); // its end and checksum
+    b.reserve(b.size() + events.size() * times + 5);
+    for (std::size_t i = 0; i < times; ++i)
+        b.insert(b.end(), events.begin(), events.end());
+    b.insert(b.end(), {0, 0, 0, 0, 0});
+    Reseal(b);
+    return b;
+}
+
+// An attempt as the costly file has it: 37 Up presses, the stage failed
+// five ticks on (a checkpoint), Return for the next attempt.
+Bytes Attempt() {
+    Bytes a;
+    for (int i = 0; i < 37; ++i)
+        a.insert(a.end(), {0x13, 0});
+    a.insert(a.end(), {0x20, 5, gsFailed, 0, 1, 2, 3, 4, 0x10, 0});
+    return a;
+}
+
 TEST(ReplayCheck, DamagedOrForeignFilesAreRefusedAndEditedOnesDiffer) {
     const Bytes good = CorpusFiles().at(4).Bytes; // normal-retry-clear.mrv, a claim of 655
     ASSERT_EQ(headless::VerifyReplay(good).Status, headless::ReplayAgrees);
@@ -655,6 +681,30 @@ TEST(ReplayCheck, DamagedOrForeignFilesAreRefusedAndEditedOnesDiffer) {
              return b;
          },
          2, "too large for a replay"},
+        // What a replay may ask of the machine is bounded, and said by name.
+        {"100,000 attempts of 37 keys (8.4 MB)", [] { return Repeated(Attempt(), 100'000); }, 2,
+         "not played: too large for a replay (8400"},
+        {"5,001 attempts", [] { return Repeated(Attempt(), 5'001); }, 2,
+         "not played: too long: more than 5000 stage outcomes"},
+        {"4,000,000 two-byte keys",
+         [] {
+             return Repeated({0x13, 0}, 4'000'000);
+         },
+         2, "not played: too long: more than 1000000 events"},
+        {"an Interval of 2147483647 ms, a clock that never moves",
+         [&] {
+             TReplay edited = ReadReplay(good).Replay;
+             edited.Header.Interval = 2147483647;
+             return WriteReplay(edited);
+         },
+         2, "not played: its Interval (2147483647 ms) is outside -1000 to 1000\n"},
+        {"an Interval of -1001 ms",
+         [&] {
+             TReplay edited = ReadReplay(good).Replay;
+             edited.Header.Interval = -1001;
+             return WriteReplay(edited);
+         },
+         2, "not played: its Interval (-1001 ms) is outside -1000 to 1000\n"},
         {"an edited score, resealed",
          [&] {
              const TReplayReading r = ReadReplay(good);
