@@ -24,7 +24,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <new>
+#include <string>
 #include <vector>
 
 // The heap counted: each block carries its size before it, so the bytes in
@@ -241,6 +243,13 @@ void BM_VerifyWorst(benchmark::State& state) {
     const TWorst& w = Worst[state.range(0)];
     state.SetLabel(w.Name);
     const Bytes bytes = Attempts(w.Attempts, w.Keys, w.GameTime, w.Interval);
+    // MIRELVON_WORST_DIR=DIR keeps each as DIR/worst-NAME.mrv, for a check
+    // of the real program (/usr/bin/time -v mirelvon --verify FILE).
+    if (const char* dir = std::getenv("MIRELVON_WORST_DIR")) {
+        std::ofstream(std::string(dir) + "/worst-" + w.Name + ".mrv", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
     const TReplayReading reading = ReadReplay(bytes);
     if (!reading.Ok) {
         state.SkipWithError(("the worst replay is refused: " + reading.Error).c_str());

@@ -23,11 +23,14 @@
 // A replay comes from outside (a file, a link), so what it may ask of the
 // machine is bounded: checking the worst one accepted takes a few seconds
 // of one core and a few tens of MB (bench/ReplayBench.cpp measures it).
-// A stage outcome costs most, since its checkpoint sums the whole
-// playfield; a tick and a key cost well under a microsecond. The bounds
-// allow, at the usual 50 ms a tick, 55 hours of play, 5,000 attempts at
-// the stages (30 stages cleared and 4,970 failures), and a million events
-// (a key pressed ten times a second for 27 hours).
+// A stage outcome costs most (about half a millisecond), since its
+// checkpoint sums the whole playfield; a tick and a key cost well under a
+// microsecond, plus some 30 ns a pixel the dot moves, and the walls keep a
+// fast dot's ticks few unless keys turn it. The bounds allow, at the usual
+// 50 ms a tick, 55 hours of play, 5,000 attempts at the stages (30 stages
+// cleared and 4,970 failures), and a million events (a key pressed ten
+// times a second for 27 hours). A run timed by the clock (Interval 0 or
+// below) holds an event a tick, so it is kept whole for a million ticks.
 #pragma once
 
 #include "core/Playfield.h"
