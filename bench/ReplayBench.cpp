@@ -6,6 +6,12 @@
 // reading and no comparing. Reported: ms per check, ns per tick, x_ticks
 // (check / plain loop), x_played (the run's playing time / check time) and
 // the replay's bytes per minute of play.
+//
+// Then the worst a replay from outside may ask for: runs recorded through a
+// session at the bounds of ReplayFormat.h (the most ticks, the most events,
+// the most stage outcomes, and all three at once), each verified, with the
+// time it took and the peak of the heap while it ran (every allocation of
+// this program counted, the file's own bytes included).
 #include "platform/headless/Headless.h"
 #include "platform/headless/ReplayCheck.h"
 #include "records/Variables.h"
@@ -14,9 +20,58 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <new>
+#include <string>
 #include <vector>
+
+// The heap counted: each block carries its size before it, so the bytes in
+// use and their peak are known at every moment.
+namespace {
+std::atomic<std::size_t> HeapInUse{0};
+std::atomic<std::size_t> HeapPeak{0};
+constexpr std::size_t HeapHead = 16;
+
+void* Counted(std::size_t n) {
+    void* p = std::malloc(n + HeapHead);
+    if (!p) throw std::bad_alloc();
+    *static_cast<std::size_t*>(p) = n;
+    const std::size_t now = HeapInUse += n;
+    std::size_t peak = HeapPeak.load();
+    while (now > peak && !HeapPeak.compare_exchange_weak(peak, now)) {
+    }
+    return static_cast<char*>(p) + HeapHead;
+}
+void Uncounted(void* q) noexcept {
+    if (!q) return;
+    void* p = static_cast<char*>(q) - HeapHead;
+    HeapInUse -= *static_cast<std::size_t*>(p);
+    std::free(p);
+}
+} // namespace
+
+void* operator new(std::size_t n) {
+    return Counted(n);
+}
+void* operator new[](std::size_t n) {
+    return Counted(n);
+}
+void operator delete(void* p) noexcept {
+    Uncounted(p);
+}
+void operator delete[](void* p) noexcept {
+    Uncounted(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    Uncounted(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    Uncounted(p);
+}
 
 namespace mirelvon {
 namespace {
@@ -129,8 +184,106 @@ void BM_VerifyLongRun(benchmark::State& state) {
     state.counters["bytes_per_min"] = static_cast<double>(bytes.size()) / (playedMs / 60000.0);
 }
 
+// A one-stage run of `attempts` attempts at stage 1, recorded through the
+// session as the player would play it: on each, the dot stopped and then
+// `keys` arrow presses (Up and Down in turn, an even number: the dot stays)
+// while "Ready" shows, the
+// stage stood out until its time ends (GameTime / Interval ticks), Return
+// to retry; then given up. Ticks run without frames, as a check runs them.
+Bytes Attempts(int attempts, int keys, std::int32_t gameTime, std::int32_t interval) {
+    ResetSettingsToDefaults();
+    Kept kept;
+    headless::THeadlessGame game({38, nullptr, &kept});
+    game.Start();
+    TSession& s = game.Session();
+    TForm_Game& form = s.Form();
+    LastStage = 1;
+    GameTime = gameTime;
+    Interval = interval;
+    s.Key(vkReturn);
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (attempt > 0) s.Key(vkReturn);
+        s.Key(vkLeft);
+        for (int k = 0; k < keys; ++k)
+            s.Key(k % 2 == 0 ? vkUp : vkDown);
+        while (form.GameState == gsPlaying) {
+            game.Clock.Now = form.StartPhase != TStartPhase::None
+                                 ? std::max(game.Clock.Now, form.StartPhaseEnds)
+                                 : form.LastTick + Interval + 1;
+            s.Idle();
+        }
+    }
+    s.Key(vkEscape);
+    if (s.State() == gsNameEntry) s.Key(vkReturn);
+    ResetSettingsToDefaults();
+    return kept.Replay;
+}
+
+struct TWorst {
+    const char* Name;
+    int Attempts, Keys;
+    std::int32_t GameTime, Interval;
+};
+
+// Each at a bound of ReplayFormat.h: ticks (attempts of 180 s at 1 ms),
+// events (arrows on Ready), stage outcomes (attempts of 5 ticks), and all
+// three at once.
+constexpr std::int64_t TicksPerLongAttempt = 180'000;
+constexpr std::int64_t TicksPerShortAttempt = 5;
+const TWorst Worst[] = {
+    {"ticks", static_cast<int>(ReplayMaxTicks / TicksPerLongAttempt), 0, 180, 1},
+    {"events", 1, static_cast<int>(ReplayMaxEvents) - 4, 60, 1000},
+    {"checkpoints", static_cast<int>(ReplayMaxCheckpoints), 0, 5, 1000},
+    {"all", static_cast<int>(ReplayMaxCheckpoints),
+     static_cast<int>((ReplayMaxEvents - 3 * ReplayMaxCheckpoints) / ReplayMaxCheckpoints / 2 * 2),
+     static_cast<std::int32_t>(ReplayMaxTicks / ReplayMaxCheckpoints * 50 / 1000), 50},
+};
+
+void BM_VerifyWorst(benchmark::State& state) {
+    const TWorst& w = Worst[state.range(0)];
+    state.SetLabel(w.Name);
+    const Bytes bytes = Attempts(w.Attempts, w.Keys, w.GameTime, w.Interval);
+    // MIRELVON_WORST_DIR=DIR keeps each as DIR/worst-NAME.mrv, for a check
+    // of the real program (/usr/bin/time -v mirelvon --verify FILE).
+    if (const char* dir = std::getenv("MIRELVON_WORST_DIR")) {
+        std::ofstream(std::string(dir) + "/worst-" + w.Name + ".mrv", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    const TReplayReading reading = ReadReplay(bytes);
+    if (!reading.Ok) {
+        state.SkipWithError(("the worst replay is refused: " + reading.Error).c_str());
+        return;
+    }
+    std::size_t events = reading.Replay.Events.size(), checkpoints = 0;
+    for (const TReplayEvent& e : reading.Replay.Events)
+        checkpoints += e.Kind == TReplayEventKind::Checkpoint;
+    headless::TReplayVerdict verdict;
+    std::size_t peak = 0;
+    const auto t0 = Clock::now();
+    for (auto _ : state) {
+        HeapPeak = HeapInUse.load();
+        verdict = headless::VerifyReplay(bytes);
+        peak = std::max(peak, HeapPeak.load() - HeapInUse.load() + bytes.size());
+    }
+    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() /
+                      static_cast<double>(state.iterations());
+    if (verdict.Status != headless::ReplayAgrees) {
+        state.SkipWithError(verdict.Text.c_str());
+        return;
+    }
+    state.counters["ticks"] = static_cast<double>(verdict.Ticks);
+    state.counters["events"] = static_cast<double>(events);
+    state.counters["checkpoints"] = static_cast<double>(checkpoints);
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+    state.counters["s_per_check"] = ns / 1e9;
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+    state.counters["ns_per_tick"] = ns / static_cast<double>(verdict.Ticks);
+}
+
 BENCHMARK(BM_PlainTickLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VerifyLongRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VerifyWorst)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace mirelvon

@@ -132,10 +132,10 @@ std::string TReplayDriver::Where(const TReplayEvent& e) const {
            ")";
 }
 
-bool TReplayDriver::FeedNext() {
+bool TReplayDriver::CheckNext() {
     if (AllFed() || Astray()) return false;
     const TReplayEvent& e = replay_.Events[next_];
-    TForm_Game& form = session_.Form();
+    const TForm_Game& form = session_.Form();
     if (form.RunTicks != e.Tick || ended_) {
         differs_ =
             "differs before " + Where(e) + ": the run played again " +
@@ -143,6 +143,13 @@ bool TReplayDriver::FeedNext() {
             " at tick " + std::to_string(form.RunTicks);
         return false;
     }
+    return true;
+}
+
+bool TReplayDriver::FeedNext() {
+    if (!CheckNext()) return false;
+    const TReplayEvent& e = replay_.Events[next_];
+    TForm_Game& form = session_.Form();
     if (e.Kind == TReplayEventKind::Key) {
         session_.Key(e.Key);
         // The recorder closes the run with the key that leaves it.
@@ -154,7 +161,7 @@ bool TReplayDriver::FeedNext() {
         const std::uint32_t sum = FieldChecksum(form.Canvas);
         if (form.GameState != e.Outcome || form.Score != e.Value || sum != e.FieldSum) {
             differs_ = "differs at " + Where(e) + ": recorded " + OutcomeName(e.Outcome) +
-                       ", score " + FormatN(e.Value) + ", field " + Hex(e.FieldSum) +
+                       ", score " + FormatN(std::int64_t{e.Value}) + ", field " + Hex(e.FieldSum) +
                        "; played again " + OutcomeName(form.GameState) + ", score " +
                        FormatN(std::int64_t{form.Score}) + ", field " + Hex(sum);
             return false;
@@ -190,6 +197,7 @@ TSessionParts TReplaySession::Parts(IFrontEnd& frontEnd, const IGlyphSource& gly
     parts.Glyphs = &glyphs;
     parts.Store = &store;
     parts.Seeds = TRunSeeds(seed);
+    parts.PlaysAgain = true;
     return parts;
 }
 

@@ -87,6 +87,10 @@ class TReplayDriver {
     // running a tick of its own: time passes on the screens that wait, and
     // a stage's start messages last as long as they did.
     void Follow(std::int64_t until);
+    // Whether the next event can be fed now: the run stands at its tick and
+    // has not ended; if not, the run has gone another way than the
+    // recording (Differs says where). Call once PlayUntil says it is due.
+    bool CheckNext();
     // Feeds the next event; false when the run has gone another way than
     // the recording (Differs says where) or nothing is left.
     bool FeedNext();

@@ -112,6 +112,12 @@ bool Fits32(std::int64_t v) {
 
 } // namespace
 
+std::string IntervalFault(std::int64_t interval) {
+    if (interval >= ReplayMinInterval && interval <= ReplayMaxInterval) return {};
+    return "its Interval (" + std::to_string(interval) + " ms) is outside " +
+           std::to_string(ReplayMinInterval) + " to " + std::to_string(ReplayMaxInterval);
+}
+
 std::uint32_t Fnv1a(std::span<const std::uint8_t> bytes, std::uint32_t h) {
     for (const std::uint8_t b : bytes) {
         h ^= b;
@@ -293,10 +299,13 @@ TReplayReading ReadReplay(std::span<const std::uint8_t> bytes) {
         h.StartStage > h.LastStage || h.GameTime < 5 || h.GameTime > 180)
         return fail("damaged: its settings are out of range");
     h.Mode = static_cast<TMode>(mode);
+    if (const std::string fault = IntervalFault(h.Interval); !fault.empty()) return fail(fault);
 
     std::int64_t tick = 0;
     std::size_t checkpoints = 0;
     TReplay& replay = out.Replay;
+    // Every event takes two bytes at least: one allocation, no copies as it grows.
+    replay.Events.reserve(std::min(bytes.size() / 2, ReplayMaxEvents));
     bool ended = false, claimed = false;
     while (!ended) {
         const std::uint32_t code = r.U8();
@@ -349,22 +358,24 @@ TReplayReading ReadReplay(std::span<const std::uint8_t> bytes) {
         if (replay.Events.size() >= ReplayMaxEvents)
             return fail("too long: more than " + std::to_string(ReplayMaxEvents) + " events");
         TReplayEvent e;
-        e.Tick = tick;
+        e.Tick = static_cast<std::int32_t>(tick);
+        std::int64_t value = 0;
         if (code >= evKey && code < evKey + 6) {
             e.Kind = TReplayEventKind::Key;
             e.Key = KeyCodes[code - evKey];
         } else if (code == evCheckpoint) {
             e.Kind = TReplayEventKind::Checkpoint;
             const std::uint32_t outcome = r.U8();
-            const bool zig = r.Zig(e.Value);
+            const bool zig = r.Zig(value);
             e.FieldSum = static_cast<std::uint32_t>(r.Fixed(4));
-            if (!zig || !Fits32(e.Value) ||
+            if (!zig || !Fits32(value) ||
                 (outcome != gsCleared && outcome != gsFailed && outcome != gsAllCleared))
                 return fail("damaged: a checkpoint out of range");
             e.Outcome = static_cast<TGameState>(outcome);
+            e.Value = static_cast<std::int32_t>(value);
             if (++checkpoints > ReplayMaxCheckpoints)
                 return fail("too long: more than " + std::to_string(ReplayMaxCheckpoints) +
-                            " stages and retries");
+                            " stage outcomes (attempts at the stages)");
         } else if (code == evPause) {
             e.Kind = TReplayEventKind::Pause;
             std::uint64_t n = 0;
@@ -372,8 +383,9 @@ TReplayReading ReadReplay(std::span<const std::uint8_t> bytes) {
             r.Skip(n);
         } else if (code == evElapsed) {
             e.Kind = TReplayEventKind::Elapsed;
-            if (!r.Zig(e.Value) || !Fits32(e.Value))
+            if (!r.Zig(value) || !Fits32(value))
                 return fail("damaged: a tick's milliseconds out of range");
+            e.Value = static_cast<std::int32_t>(value);
         } else {
             char hex[8];
             const char* digits = "0123456789abcdef";

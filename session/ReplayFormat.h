@@ -18,8 +18,19 @@
 //              version steps over
 // then 0x30 the claim (how it ended, zigzag score, start, last stage, mode),
 // 0x31 the name (a length byte and its bytes), and 0x00 the end, followed by
-// FNV-1a (32 bits) of everything before it. A replay comes from outside:
-// its size, ticks, checkpoints and events are bounded.
+// FNV-1a (32 bits) of everything before it.
+//
+// A replay comes from outside (a file, a link), so what it may ask of the
+// machine is bounded: checking the worst one accepted takes a few seconds
+// of one core and a few tens of MB (bench/ReplayBench.cpp measures it).
+// A stage outcome costs most (about half a millisecond), since its
+// checkpoint sums the whole playfield; a tick and a key cost well under a
+// microsecond, plus some 30 ns a pixel the dot moves, and the walls keep a
+// fast dot's ticks few unless keys turn it. The bounds allow, at the usual
+// 50 ms a tick, 55 hours of play, 5,000 attempts at the stages (30 stages
+// cleared and 4,970 failures), and a million events (a key pressed ten
+// times a second for 27 hours). A run timed by the clock (Interval 0 or
+// below) holds an event a tick, so it is kept whole for a million ticks.
 #pragma once
 
 #include "core/Playfield.h"
@@ -35,10 +46,16 @@ namespace mirelvon {
 constexpr std::uint32_t ReplayFormatVersion = 1;
 
 // Bounds on a replay read from outside.
-constexpr std::size_t ReplayMaxBytes = 16u << 20;
-constexpr std::int64_t ReplayMaxTicks = 20'000'000; // over 11 days of 50 ms ticks
-constexpr std::size_t ReplayMaxEvents = 4'000'000;
-constexpr std::size_t ReplayMaxCheckpoints = 100'000; // stages and retries
+constexpr std::size_t ReplayMaxBytes = 8u << 20;    // a million events take 5 MB at most
+constexpr std::int64_t ReplayMaxTicks = 4'000'000;  // 55 hours of 50 ms ticks
+constexpr std::size_t ReplayMaxEvents = 1'000'000;  // keys, checkpoints, ticks' ms, pauses
+constexpr std::size_t ReplayMaxCheckpoints = 5'000; // stage outcomes: clears and failures
+// The Interval a replay, a link or a challenge may play under: a tick of
+// at most a second; zero and below take each tick's time from the clock.
+constexpr std::int32_t ReplayMinInterval = -1000;
+constexpr std::int32_t ReplayMaxInterval = 1000;
+// "its Interval (5000 ms) is outside -1000 to 1000", or empty when it is inside.
+std::string IntervalFault(std::int64_t interval);
 
 struct TReplayHeader {
     std::uint32_t FormatVersion = ReplayFormatVersion;
@@ -54,17 +71,21 @@ struct TReplayHeader {
 
 enum class TReplayEventKind : std::uint8_t { Key, Checkpoint, Elapsed, Pause };
 
+// Small, since a replay may hold a million of them: the bounds keep a
+// tick, a score and a tick's milliseconds within 32 bits.
 struct TReplayEvent {
-    TReplayEventKind Kind = TReplayEventKind::Key;
-    std::int64_t Tick = 0; // the run's ticks before it
-    std::int32_t Key = 0;  // Key: the virtual-key code
+    std::int32_t Tick = 0; // the run's ticks before it
     // Checkpoint: the state the stage ended in, the score then and the
     // playfield's checksum. Elapsed: the milliseconds in Value.
-    TGameState Outcome = gsNone;
-    std::int64_t Value = 0;
+    std::int32_t Value = 0;
     std::uint32_t FieldSum = 0;
+    TGameState Outcome = gsNone;
+    TReplayEventKind Kind = TReplayEventKind::Key;
+    std::uint8_t Key = 0; // Key: the virtual-key code
     friend bool operator==(const TReplayEvent&, const TReplayEvent&) = default;
 };
+static_assert(sizeof(TReplayEvent) <= 20);
+static_assert(ReplayMaxTicks <= INT32_MAX);
 
 enum class TRunEnding : std::uint8_t { None = 0, GaveUp = 1, AllCleared = 2 };
 

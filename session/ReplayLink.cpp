@@ -164,13 +164,19 @@ TChallengeReading ReadChallengeLink(std::string_view link) {
         reading.Error = "the challenge names a mode or stages this game does not have";
         return reading;
     }
+    const std::int64_t signedInterval =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(interval));
+    if (const std::string fault = IntervalFault(signedInterval); !fault.empty()) {
+        reading.Error = fault;
+        return reading;
+    }
     TChallenge& c = reading.Challenge;
     c.Seed = seed;
     c.Mode = static_cast<TMode>(mode);
     c.StartStage = static_cast<std::int32_t>(start);
     c.LastStage = static_cast<std::int32_t>(last);
     c.GameTime = static_cast<std::int32_t>(time);
-    c.Interval = static_cast<std::int32_t>(static_cast<std::uint32_t>(interval));
+    c.Interval = static_cast<std::int32_t>(signedInterval);
     reading.Ok = true;
     return reading;
 }

@@ -14,7 +14,8 @@
 //
 // Packing and unpacking deflate is the front end's (the browser has it, the
 // desktop has zlib); everything else is here. A link comes from outside:
-// its length, and the size it unpacks to, are bounded.
+// its length, and the size it unpacks to, are bounded, and a challenge's
+// Interval is one a player could mean (session/ReplayFormat.h).
 #pragma once
 
 #include "core/Base64.h"

@@ -22,7 +22,8 @@ void TPaceClock::SetSpeed(std::int64_t speed) {
 
 TReplayWatch::TReplayWatch(IFrontEnd& frontEnd, IClock& real, const IGlyphSource& glyphs,
                            TReplay replay, std::int64_t titleHoldMs)
-    : pace_(real), run_(frontEnd, glyphs, std::move(replay)), titleHoldMs_(titleHoldMs) {
+    : frontEnd_(frontEnd), pace_(real), run_(frontEnd, glyphs, std::move(replay)),
+      titleHoldMs_(titleHoldMs) {
     // A pause of the player's shows as long as an outcome screen does.
     run_.Driver().SetPauseMs(WatchHoldMs);
     const TReplay& r = run_.Driver().Replay();
@@ -47,7 +48,7 @@ bool TReplayWatch::Start() {
 
 bool TReplayWatch::AtEnd() const {
     const TReplayDriver& d = run_.Driver();
-    return d.Started() && (d.Fed() >= lastKey_ || d.Astray());
+    return d.Started() && (d.Astray() || d.AllFed() || (d.Fed() >= lastKey_ && atLastKey_));
 }
 
 void TReplayWatch::KeyDown(int virtualKey) {
@@ -82,13 +83,30 @@ void TReplayWatch::Feed() {
         const bool due = driver.PlayUntil(gameNow_);
         Shown(now);
         if (!due) break; // its next tick is still to come
+        // The ticks before the event have played (or the run cannot reach
+        // it: then it has gone astray, and stops here).
+        if (!driver.CheckNext()) break;
+        if (driver.Fed() >= lastKey_) {
+            atLastKey_ = true; // the key that left the run is never fed
+            break;
+        }
         const TReplayEvent& e = driver.Replay().Events[driver.Fed()];
         if (e.Kind == TReplayEventKind::Key && shown_ != gsPlaying && now - since_ < WatchHoldMs)
             break;
         driver.FeedNext();
         Shown(now);
     }
+    if (driver.Astray()) TellStopped();
     driver.Follow(gameNow_);
+}
+
+void TReplayWatch::TellStopped() {
+    if (told_) return;
+    told_ = true;
+    const std::string why = run_.Driver().Differs();
+    run_.Session().Form().ShowMessageLines(
+        {"This run cannot be", "watched further:", "it goes", "another way here"});
+    frontEnd_.ShowError("The run cannot be watched further: it " + why);
 }
 
 std::int64_t TReplayWatch::RealWait() const {

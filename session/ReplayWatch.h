@@ -2,8 +2,11 @@
 // the way --verify drives it (session/ReplayDriver.h), at its own pace, so
 // the screens are the ones the player saw, drawn by the same code. The
 // title and each outcome screen stay a moment before the recorded key
-// that left them; the run's last outcome screen stays. Esc stops, any
-// other key fast-forwards while held. The watching session keeps its
+// that left them; the run plays up to its last key, which is never fed,
+// and its last outcome screen stays. A run that goes another way than its
+// recording stops where it went astray and says why, in the window's
+// message and through the front end's error. Esc stops, any other key
+// fast-forwards while held. The watching session keeps its
 // settings in memory and gives the player's back when it goes, so
 // watching takes no lock and writes nothing, and a game can watch a run
 // and carry on where it was.
@@ -58,9 +61,11 @@ class TReplayWatch {
     // The close box and the like.
     void RequestClose() { run_.Session().RequestClose(); }
     bool Closing() const { return run_.Session().Closing(); }
-    // The run has reached its last outcome screen, or went astray and
-    // waits for nothing more.
+    // The run has played up to its last key (its last outcome screen), or
+    // went astray and waits for nothing more.
     bool AtEnd() const;
+    // It went another way than its recording and cannot go on (said once).
+    bool Stopped() const { return run_.Driver().Astray(); }
     // The window hidden; the watching session's save goes to memory.
     void Finish() { run_.Session().Finish(); }
 
@@ -81,10 +86,14 @@ class TReplayWatch {
     void Feed();
     std::int64_t RealWait() const;
     void Shown(std::int64_t now);
+    void TellStopped();
 
+    IFrontEnd& frontEnd_;
     TPaceClock pace_;
     TReplaySession run_;
     std::size_t lastKey_ = 0; // the key that left the run: never fed
+    bool atLastKey_ = false;  // the run stands where its last key was pressed
+    bool told_ = false;       // why it stopped has been said
     std::int64_t titleHoldMs_;
     std::int64_t offset_ = 0; // the run's clock less the pace of watching
     std::int64_t gameNow_ = 0;

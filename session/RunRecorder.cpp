@@ -23,20 +23,20 @@ void TRunRecorder::Begin(const TRunStart& run) {
 }
 
 void TRunRecorder::Key(std::int64_t tick, int key) {
-    if (!recording_) return;
+    if (!recording_ || resultOnly_) return;
     TReplayEvent e;
     e.Kind = TReplayEventKind::Key;
-    e.Tick = tick;
-    e.Key = key;
+    e.Tick = static_cast<std::int32_t>(tick);
+    e.Key = static_cast<std::uint8_t>(key);
     replay_.Events.push_back(e);
 }
 
 void TRunRecorder::Checkpoint(std::int64_t tick, TGameState outcome, std::int32_t score,
                               const TPlayfield& field) {
-    if (!recording_) return;
+    if (!recording_ || resultOnly_) return;
     TReplayEvent e;
     e.Kind = TReplayEventKind::Checkpoint;
-    e.Tick = tick;
+    e.Tick = static_cast<std::int32_t>(tick);
     e.Outcome = outcome;
     e.Value = score;
     e.FieldSum = FieldChecksum(field);
@@ -44,19 +44,19 @@ void TRunRecorder::Checkpoint(std::int64_t tick, TGameState outcome, std::int32_
 }
 
 void TRunRecorder::Elapsed(std::int64_t tick, std::int64_t ms) {
-    if (!recording_) return;
+    if (!recording_ || resultOnly_) return;
     TReplayEvent e;
     e.Kind = TReplayEventKind::Elapsed;
-    e.Tick = tick;
-    e.Value = ms;
+    e.Tick = static_cast<std::int32_t>(tick);
+    e.Value = static_cast<std::int32_t>(ms);
     replay_.Events.push_back(e);
 }
 
 void TRunRecorder::Pause(std::int64_t tick) {
-    if (!recording_) return;
+    if (!recording_ || resultOnly_) return;
     TReplayEvent e;
     e.Kind = TReplayEventKind::Pause;
-    e.Tick = tick;
+    e.Tick = static_cast<std::int32_t>(tick);
     replay_.Events.push_back(e);
 }
 

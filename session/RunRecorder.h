@@ -1,7 +1,10 @@
 // The recorder of runs: the session tells it when a run begins, every game
 // key with the run's ticks before it, each stage's outcome, the end of the
 // run and its name; it keeps the run as a replay (session/ReplayFormat.h).
-// It only writes down: nothing of play waits on it or changes by it.
+// It only writes down: nothing of play waits on it or changes by it. A run
+// played again (a check, a watch) keeps only what it came to, so that
+// checking a long run neither holds its events twice nor sums each
+// stage's playfield twice.
 #pragma once
 
 #include "core/Playfield.h"
@@ -18,6 +21,8 @@ class TRunRecorder {
   public:
     // A run begins under the current settings (LastStage, GameTime, Interval).
     void Begin(const TRunStart& run);
+    // From now on only the header, the result and the name are kept.
+    void KeepResultOnly() { resultOnly_ = true; }
     bool Recording() const { return recording_; }
     void Key(std::int64_t tick, int key);
     void Checkpoint(std::int64_t tick, TGameState outcome, std::int32_t score,
@@ -36,6 +41,7 @@ class TRunRecorder {
   private:
     TReplay replay_;
     bool recording_ = false;
+    bool resultOnly_ = false;
 };
 
 } // namespace mirelvon

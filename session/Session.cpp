@@ -16,6 +16,7 @@ TSession::TSession(const TSessionParts& parts)
       policy_(TWindowSettings{}), pads_(parts.Pads), seeds_(parts.Seeds) {
     form_ = std::make_unique<TForm_Game>(*parts_.Clock, random_, *glyphs_, *parts_.Store,
                                          parts_.ExeDir);
+    if (parts_.PlaysAgain) recorder_.KeepResultOnly();
     // A challenge names the first run's layouts; later runs follow from it.
     if (parts_.Challenge) {
         seeds_ = TRunSeeds(parts_.Challenge->Seed);

@@ -80,6 +80,9 @@ struct TSessionParts {
     std::string ExeDir; // the program's folder; empty where there is none
     // A challenge to play first (may be null): see TSession::ChallengePending.
     const TChallenge* Challenge = nullptr;
+    // A recorded run played again (a check, a watch): the recorder keeps
+    // only what the run came to, not its events again.
+    bool PlaysAgain = false;
 };
 
 class TTitleWatch;

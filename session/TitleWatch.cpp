@@ -26,7 +26,9 @@ TTitleWatch::TTurn TTitleWatch::Step() {
     }
     turn.Ticking = step.Ticking;
     turn.WaitMs = step.WaitMs;
-    if (!watch_.AtEnd() || watch_.Session().State() == gsPlaying) return turn;
+    // A run that went astray stops wherever it stands.
+    if (!watch_.AtEnd() || (watch_.Session().State() == gsPlaying && !watch_.Stopped()))
+        return turn;
     const std::int64_t now = real_.NowMs();
     if (endShown_ < 0) endShown_ = now;
     const std::int64_t left = WatchEndHoldMs - (now - endShown_);

@@ -128,6 +128,13 @@ TEST(ReplayLink, ChallengeLinksGoodAndDamaged) {
         b[at] = v;
         return ChallengeOfBytes(b);
     };
+    const auto withInterval = [&](std::int32_t interval) {
+        Bytes b = bytes;
+        for (int i = 0; i < 4; ++i)
+            b[8 + static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>(static_cast<std::uint32_t>(interval) >> (8 * i));
+        return ChallengeOfBytes(b);
+    };
     std::string flipped = link;
     flipped[20] = flipped[20] == 'A' ? 'B' : 'A';
     const struct {
@@ -149,6 +156,11 @@ TEST(ReplayLink, ChallengeLinksGoodAndDamaged) {
         {with(5, 101), "mode or stages"},
         {with(6, 4), "mode or stages"}, // 4 seconds a stage
         {"#run=b" + link.substr(11), "not a challenge's link"},
+        // A clock that never moves, or a tick of over a second, is no one's game.
+        {withInterval(2147483647), "its Interval (2147483647 ms) is outside -1000 to 1000"},
+        {withInterval(1001), "its Interval (1001 ms) is outside -1000 to 1000"},
+        {withInterval(-1001), "its Interval (-1001 ms) is outside -1000 to 1000"},
+        {withInterval(INT32_MIN), "is outside -1000 to 1000"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.Link);
@@ -161,6 +173,12 @@ TEST(ReplayLink, ChallengeLinksGoodAndDamaged) {
             EXPECT_FALSE(r.Ok);
             EXPECT_NE(r.Error.find(k.Error), std::string::npos) << r.Error;
         }
+    }
+    // The ends of the range, and zero (each tick's time from the clock), are played.
+    for (const std::int32_t interval : {-1000, 0, 1000}) {
+        const TChallengeReading r = ReadChallengeLink(withInterval(interval));
+        EXPECT_TRUE(r.Ok) << r.Error;
+        EXPECT_EQ(r.Challenge.Interval, interval);
     }
     EXPECT_EQ(ChallengeText(c), "Maze, stages 7 to 30, 180 seconds a stage, seed "
                                 "18446744073709551615");
@@ -278,6 +296,14 @@ TEST(Challenge, SeedTakesAChallengesLink) {
     o = ParseOptions(Args{"--seed=" + link.substr(0, link.size() - 2)});
     EXPECT_EQ(o.Command, TCommand::Wrong);
     EXPECT_NE(o.Wrong.find("--seed: the challenge cannot be played: the link is damaged"),
+              std::string::npos)
+        << o.Wrong;
+    TChallenge stuck = c;
+    stuck.Interval = 2147483647;
+    o = ParseOptions(Args{"--seed", ChallengeLinkFragment(stuck)});
+    EXPECT_EQ(o.Command, TCommand::Wrong);
+    EXPECT_NE(o.Wrong.find("--seed: the challenge cannot be played: its Interval (2147483647 ms) "
+                           "is outside -1000 to 1000"),
               std::string::npos)
         << o.Wrong;
     // --verify and --replay keep a link as given: the front end reads it.

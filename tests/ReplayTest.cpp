@@ -587,6 +587,74 @@ TEST(ReplayWatch, AClockTimedRunPlaysAsRecordedAndThePlayersSettingsComeBack) {
     ResetSettingsToDefaults();
 }
 
+// Watches a run on the front end without a window, its loop woken when
+// the watch asks, until it waits for nothing but a key; false if it never
+// came to rest.
+bool WatchToRest(TReplayWatch& w, headless::TSteppedClock& real) {
+    for (int turn = 0; turn < 100'000; ++turn) {
+        const TSession::TStep step = w.Step();
+        if (step.Quit) return false;
+        if (step.WaitMs < 0) return true;
+        real.Now += std::max<std::int64_t>(step.WaitMs, 1);
+    }
+    return false;
+}
+
+// Watching and verifying agree. Three Up presses while "Ready" shows, then
+// the stage failed and given up: with its checkpoint and without one (a
+// replay need not hold any) it verifies, and the watch plays to the failed
+// screen at the tick --verify reached, stopping before the last key. With
+// the Esc moved on ten ticks it differs, and the watch stops where the run
+// stands and says why.
+TEST(ReplayWatch, WatchingPlaysWhatVerifyingPlayedAndSaysWhereItCannotGoOn) {
+    const Bytes recorded = Record({StraightSeed, mdNormal, 1, 1, 60, 50, [](THeadlessGame& g) {
+                                       Keys(g, vkUp, 3);
+                                       ToOutcome(g);
+                                       g.Press(vkEscape);
+                                   }});
+    const TReplay withCheckpoint = ReadReplay(recorded).Replay;
+    TReplay without = withCheckpoint;
+    std::erase_if(without.Events,
+                  [](const TReplayEvent& e) { return e.Kind == TReplayEventKind::Checkpoint; });
+    ASSERT_EQ(without.Events.size(), 4u);
+    const std::int64_t failedAt = without.Events.back().Tick;
+    ASSERT_GT(failedAt, 0);
+    TReplay late = without;
+    late.Events.back().Tick += 10;
+    struct Case {
+        const char* What;
+        const TReplay& Replay;
+        int Status;
+    };
+    const Case cases[] = {{"with its checkpoint", withCheckpoint, headless::ReplayAgrees},
+                          {"without a checkpoint", without, headless::ReplayAgrees},
+                          {"its Esc ten ticks late", late, headless::ReplayDiffers}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const headless::TReplayVerdict v = headless::VerifyReplay(WriteReplay(c.Replay));
+        EXPECT_EQ(v.Status, c.Status) << v.Text;
+        EXPECT_EQ(v.Ticks, failedAt);
+        ResetSettingsToDefaults();
+        headless::TSteppedClock real;
+        headless::TFixedGlyphs glyphs;
+        headless::THeadlessFrontEnd frontEnd;
+        TReplayWatch w(frontEnd, real, glyphs, c.Replay);
+        ASSERT_TRUE(w.Start());
+        EXPECT_TRUE(WatchToRest(w, real));
+        EXPECT_TRUE(w.AtEnd());
+        EXPECT_EQ(w.Session().State(), gsFailed);
+        EXPECT_EQ(w.Session().Form().RunTicks, failedAt);
+        EXPECT_EQ(w.Stopped(), c.Status == headless::ReplayDiffers);
+        const bool told = std::ranges::any_of(frontEnd.Log, [](const std::string& line) {
+            return line.starts_with("error: The run cannot be watched further: it differs before");
+        });
+        EXPECT_EQ(told, w.Stopped());
+        EXPECT_EQ(w.Session().Form().Lbl_Message.Caption.find("cannot be") != std::string::npos,
+                  w.Stopped());
+        ResetSettingsToDefaults();
+    }
+}
+
 // The runs kept in memory, as the desktop's folder keeps them.
 class TMemoryShelf final : public IRunEvents, public IKeptRuns {
   public:
@@ -739,6 +807,32 @@ void Reseal(Bytes& b) {
         b[b.size() - 4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(sum >> (8 * i));
 }
 
+// A replay of Normal 1-1 whose events are `events` repeated `times` over,
+// sealed: the shape of the costly files a sender could make.
+Bytes Repeated(const Bytes& events, std::size_t times) {
+    TReplay r;
+    r.Header.RulesVersion = RulesVersion;
+    r.Header.LastStage = 1;
+    Bytes b = WriteReplay(r);
+    b.resize(b.size() - 5); // its end and checksum
+    b.reserve(b.size() + events.size() * times + 5);
+    for (std::size_t i = 0; i < times; ++i)
+        b.insert(b.end(), events.begin(), events.end());
+    b.insert(b.end(), {0, 0, 0, 0, 0});
+    Reseal(b);
+    return b;
+}
+
+// An attempt as the costly file has it: 37 Up presses, the stage failed
+// five ticks on (a checkpoint), Return for the next attempt.
+Bytes Attempt() {
+    Bytes a;
+    for (int i = 0; i < 37; ++i)
+        a.insert(a.end(), {0x13, 0});
+    a.insert(a.end(), {0x20, 5, gsFailed, 0, 1, 2, 3, 4, 0x10, 0});
+    return a;
+}
+
 TEST(ReplayCheck, DamagedOrForeignFilesAreRefusedAndEditedOnesDiffer) {
     const Bytes good = CorpusFiles().at(4).Bytes; // normal-retry-clear.mrv, a claim of 655
     ASSERT_EQ(headless::VerifyReplay(good).Status, headless::ReplayAgrees);
@@ -783,6 +877,30 @@ TEST(ReplayCheck, DamagedOrForeignFilesAreRefusedAndEditedOnesDiffer) {
              return b;
          },
          2, "too large for a replay"},
+        // What a replay may ask of the machine is bounded, and said by name.
+        {"100,000 attempts of 37 keys (8.4 MB)", [] { return Repeated(Attempt(), 100'000); }, 2,
+         "not played: too large for a replay (8400"},
+        {"5,001 attempts", [] { return Repeated(Attempt(), 5'001); }, 2,
+         "not played: too long: more than 5000 stage outcomes"},
+        {"4,000,000 two-byte keys",
+         [] {
+             return Repeated({0x13, 0}, 4'000'000);
+         },
+         2, "not played: too long: more than 1000000 events"},
+        {"an Interval of 2147483647 ms, a clock that never moves",
+         [&] {
+             TReplay edited = ReadReplay(good).Replay;
+             edited.Header.Interval = 2147483647;
+             return WriteReplay(edited);
+         },
+         2, "not played: its Interval (2147483647 ms) is outside -1000 to 1000\n"},
+        {"an Interval of -1001 ms",
+         [&] {
+             TReplay edited = ReadReplay(good).Replay;
+             edited.Header.Interval = -1001;
+             return WriteReplay(edited);
+         },
+         2, "not played: its Interval (-1001 ms) is outside -1000 to 1000\n"},
         {"an edited score, resealed",
          [&] {
              const TReplayReading r = ReadReplay(good);

@@ -4,6 +4,8 @@
 #include "platform/headless/Headless.h"
 #include "session/ReplayDriver.h"
 
+#include <utility>
+
 namespace mirelvon::headless {
 
 namespace {
@@ -29,16 +31,17 @@ std::string ClaimLine(const char* what, const TReplayClaim& c) {
 
 TReplayVerdict VerifyReplay(std::span<const std::uint8_t> bytes) {
     TReplayVerdict verdict;
-    const TReplayReading reading = ReadReplay(bytes);
+    TReplayReading reading = ReadReplay(bytes);
     if (!reading.Ok) {
         verdict.Text = "not played: " + reading.Error + "\n";
         return verdict;
     }
-    const TReplay& replay = reading.Replay;
 
     THeadlessFrontEnd frontEnd;
     TFixedGlyphs glyphs;
-    TReplaySession run(frontEnd, glyphs, replay);
+    // The run's events are held once, by the session that plays them.
+    TReplaySession run(frontEnd, glyphs, std::move(reading.Replay));
+    const TReplay& replay = run.Driver().Replay();
     if (!run.Start()) {
         verdict.Text = "not played: the game did not start\n";
         return verdict;
