@@ -20,6 +20,7 @@
 (function () {
   const KEY = "Mirelvon.ini";
   const REPLAYS_KEY = "Mirelvon.replays"; // platform/web/PageReplays.h
+  const REPLAY_MAX_BYTES = 8 << 20; // a replay's own bound (session/ReplayFormat.h)
   const params = new URLSearchParams(location.search);
   const canvas = document.getElementById("screen");
   const stage = document.getElementById("stage");
@@ -472,7 +473,7 @@
     const file = input.files && input.files[0];
     input.value = "";
     if (!file || !game) return;
-    if (file.size > 16 << 20) return say(file.name + " is too large for a replay: nothing was played.");
+    if (file.size > REPLAY_MAX_BYTES) return say(file.name + " is too large for a replay: nothing was played.");
     file.arrayBuffer().then((buffer) => {
       const bytes = new Uint8Array(buffer);
       const status = checkRun(bytes, true);
@@ -564,7 +565,7 @@
     const unpacked = got.deflated
       ? (typeof DecompressionStream === "undefined"
         ? Promise.reject(new Error("this browser cannot unpack it"))
-        : streamed(got.bytes, new DecompressionStream("deflate-raw"), 16 << 20)
+        : streamed(got.bytes, new DecompressionStream("deflate-raw"), REPLAY_MAX_BYTES)
           .catch((e) => Promise.reject(new Error(e.message.startsWith("the run")
             ? e.message : "the link is damaged: the run in it cannot be unpacked"))))
       : Promise.resolve(got.bytes);
