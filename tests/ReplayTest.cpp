@@ -645,9 +645,11 @@ TEST(ReplayWatch, WatchingPlaysWhatVerifyingPlayedAndSaysWhereItCannotGoOn) {
         EXPECT_EQ(w.Session().State(), gsFailed);
         EXPECT_EQ(w.Session().Form().RunTicks, failedAt);
         EXPECT_EQ(w.Stopped(), c.Status == headless::ReplayDiffers);
-        const bool told = std::ranges::any_of(frontEnd.Log, [](const std::string& line) {
-            return line.starts_with("error: The run cannot be watched further: it differs before");
-        });
+        const bool told =
+            std::any_of(frontEnd.Log.begin(), frontEnd.Log.end(), [](const std::string& line) {
+                return line.starts_with(
+                    "error: The run cannot be watched further: it differs before");
+            });
         EXPECT_EQ(told, w.Stopped());
         EXPECT_EQ(w.Session().Form().Lbl_Message.Caption.find("cannot be") != std::string::npos,
                   w.Stopped());
