@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/disk/SettingsDisk.h"
+#include "records/SettingsText.h"
 #include "session/ReplayShelf.h"
 #include "session/RunEvents.h"
 
@@ -33,6 +34,11 @@ class TDiskReplayShelf final : public IRunEvents, public IKeptRuns {
                      TVerify verify, std::function<void(const std::string&)> tell)
         : folder_(std::move(folder)), settingsFile_(std::move(settingsFile)),
           verify_(std::move(verify)), tell_(std::move(tell)) {}
+    // The "replays" folder beside the settings file in `settingsFolder`.
+    TDiskReplayShelf(const std::filesystem::path& settingsFolder, TVerify verify,
+                     std::function<void(const std::string&)> tell)
+        : TDiskReplayShelf(settingsFolder / "replays", settingsFolder / SettingsFileName,
+                           std::move(verify), std::move(tell)) {}
     void RunBegins(const TRunStart&) override {}
     void RunEnds(const TRunEnd&) override {}
     void RunSettled(const TRunEnd&) override {}

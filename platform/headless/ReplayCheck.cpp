@@ -66,4 +66,8 @@ TReplayVerdict VerifyReplay(std::span<const std::uint8_t> bytes) {
     return verdict;
 }
 
+bool ReplayHolds(std::span<const std::uint8_t> bytes) {
+    return VerifyReplay(bytes).Status == ReplayAgrees;
+}
+
 } // namespace mirelvon::headless

@@ -29,5 +29,7 @@ struct TReplayVerdict {
 };
 
 TReplayVerdict VerifyReplay(std::span<const std::uint8_t> bytes);
+// True when the run plays again to the result it claims (--verify's 0).
+bool ReplayHolds(std::span<const std::uint8_t> bytes);
 
 } // namespace mirelvon::headless

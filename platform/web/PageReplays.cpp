@@ -65,9 +65,8 @@ TReplayChecker KeptRunChecker() {
         const auto key = CheckKey(run.Bytes);
         const auto known = Checked().find(key);
         if (known != Checked().end()) return known->second;
-        const TRunCheck found = headless::VerifyReplay(run.Bytes).Status == headless::ReplayAgrees
-                                    ? TRunCheck::Verified
-                                    : TRunCheck::Refused;
+        const TRunCheck found =
+            headless::ReplayHolds(run.Bytes) ? TRunCheck::Verified : TRunCheck::Refused;
         Checked().emplace(key, found);
         return found;
     };

@@ -282,15 +282,10 @@ int RunApplication(const std::vector<std::string>& args) {
     }
     const TSettingsPlace place = SettingsPlace();
     TDiskSettingsStore store(place);
-    // Each finished run is kept as a replay beside the settings file.
-    // A kept run stands for a ranking entry only when it plays again to it.
-    const std::filesystem::path settingsFolder = store.Folder();
-    TDiskReplayShelf replays(
-        settingsFolder / "replays", settingsFolder / SettingsFileName,
-        [](std::span<const std::uint8_t> bytes) {
-            return headless::VerifyReplay(bytes).Status == headless::ReplayAgrees;
-        },
-        [&](const std::string& message) { frontEnd.ShowError(message); });
+    // Each finished run is kept as a replay beside the settings file; a
+    // kept run stands for a ranking entry only when it plays again to it.
+    TDiskReplayShelf replays(store.Folder(), headless::ReplayHolds,
+                             [&](const std::string& message) { frontEnd.ShowError(message); });
     TWinClock clock;
     LARGE_INTEGER now{};
     QueryPerformanceCounter(&now); // without a seed every start draws different layouts
