@@ -178,21 +178,44 @@ program_answer() {
     "$bin" "$@" </dev/null 2>/dev/null
   fi
 }
-# An arrow held down until the stage's message shows. On Linux the
-# keyboard's own auto-repeat presses it again and again: the window takes
-# the focus, so the keys come as the keyboard's (a key sent to a window
-# never repeats). Under Wine the X server's auto-repeat did not always reach
-# the Windows program (in about one whole run in five, one press and no
-# repeat for the rest of that game), so there the test presses the key
-# itself at the keyboard's pace; the game counts every key-down either way.
-hold_until_message() { # hold_until_message KEY
+# An arrow held down until the stage's message shows; adds to held_presses
+# the presses the window was given. On Linux the keyboard's own auto-repeat
+# presses it again and again: the window takes the focus, so the keys come
+# as the keyboard's (a key sent to a window never repeats), and xev, watching
+# the window beside the game, counts every press the X server delivered, so
+# the game's count is checked against what it was given. The server's
+# auto-repeat does not always run for a key held through XTEST: in about one
+# game in five under Wine, and once in a CI run on Linux, it gave the first
+# press and no repeat for the rest of that game. So under Wine the test
+# presses the key itself at the keyboard's pace, and on Linux it does so too
+# when no repeat came within a second (and says so); the game counts every
+# key-down either way.
+held_presses=0 held_unrepeated=0
+hold_until_message() { # hold_until_message KEY KEYSYM-HEX
   xdotool windowfocus --sync "$win" 2>/dev/null
-  local presser="" shown
-  if [ "$harness_system" = wine ]; then
+  local presser="" watcher="" shown log="$work/held-$RANDOM.xev"
+  press_at_keyboard_pace() {
     (while :; do xdotool key "$1" 2>/dev/null; sleep 0.04; done) &
     presser=$!
+  }
+  delivered() {
+    awk -v sym="(keysym 0x$1," '/^KeyPress/ { p = 1; next } /^Key/ { p = 0 }
+      p && index($0, sym) { n++; p = 0 } END { print n + 0 }' "$log"
+  }
+  if [ "$harness_system" = wine ]; then
+    press_at_keyboard_pace "$1"
   else
+    xev -id "$win" -event keyboard >"$log" 2>/dev/null &
+    watcher=$!
+    sleep 0.5 # xev has chosen the window's key events
     xdotool keydown "$1" 2>/dev/null
+    sleep 1.2 # the keyboard repeats after 660 ms, 25 times a second
+    if [ "$(delivered "$2")" -le 1 ]; then
+      xdotool keyup "$1" 2>/dev/null
+      echo "note - the X server did not repeat the held $1: the test presses it at the keyboard's pace"
+      held_unrepeated=1
+      press_at_keyboard_pace "$1"
+    fi
   fi
   wait_blue_text shown
   shown=$?
@@ -201,6 +224,12 @@ hold_until_message() { # hold_until_message KEY
     wait "$presser" 2>/dev/null
   else
     xdotool keyup "$1" 2>/dev/null
+  fi
+  if [ -n "$watcher" ]; then
+    sleep 0.3 # the last events reach xev
+    kill "$watcher" 2>/dev/null
+    wait "$watcher" 2>/dev/null
+    held_presses=$((held_presses + $(delivered "$2")))
   fi
   return $shown
 }
@@ -213,10 +242,11 @@ done
 start_game kept $'[Basic]\r\nLastStage=30\r\nGameTime=60\r\nLastName=KEP\r\nInterval=50\r\n'"$ranks"
 key Return
 wait_blue_text gone
-hold_until_message Up || fail "kept run: no message after holding Up into the wall"
+held_presses=0 held_unrepeated=0
+hold_until_message Up ff52 || fail "kept run: no message after holding Up into the wall"
 key Return # the retry
 wait_blue_text gone
-hold_until_message Up || fail "kept run: no message after the retry's held Up"
+hold_until_message Up ff52 || fail "kept run: no message after the retry's held Up"
 sleep 0.3
 shot kept_end # the last screen of the run, which watching it ends on
 key Escape    # gives up; 0 points rank first
@@ -233,7 +263,11 @@ replay=$(ls "$folder"/replays/*.mrv 2>/dev/null | head -n1)
 check "kept run: its replay is kept beside the settings file" [ -n "$replay" ]
 [ -n "$replay" ] || return 0
 ups=$(replay_keys "$replay" | grep -cx 3)
-check "kept run: every press of the held arrow counted ($ups Up key-downs in the replay)" ge "$ups" 6
+[ "$held_unrepeated" = 1 ] ||
+  check "kept run: the held arrow pressed again and again ($ups Up key-downs in the replay)" ge "$ups" 6
+# On Linux xev saw what the X server gave the window: the game kept each one.
+[ "$harness_system" = wine ] ||
+  check "kept run: every press the window was given counted ($ups of $held_presses)" [ "$ups" = "$held_presses" ]
 # The ranking's first entry as --verify names a run: "Normal 1-1 0".
 entry=$(tr -d '\r' <"$ini" | awk '/^\[/ { on = ($0 == "[Score0]") } on && /=/ { split($0, kv, "="); v[kv[1]] = kv[2] }
   END { split("Normal Cross Maze Random", m, " "); printf "%s %s-%s %s", m[v["Mode"] + 1], v["StartStage"], v["LastStage"], v["Score"] }')

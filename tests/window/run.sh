@@ -12,7 +12,7 @@ set -uo pipefail
 bin=${1:?usage: run.sh path/to/mirelvon}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/harness.sh"
-need_tools Xvfb xdotool xwd convert compare identify
+need_tools Xvfb xdotool xev xwd convert compare identify
 use_linux_game "$bin"
 
 no_sanitizer_report() { ! grep -q "ERROR: \|runtime error" "$1/stderr"; }
