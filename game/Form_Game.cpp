@@ -12,9 +12,9 @@
 namespace mirelvon {
 
 TForm_Game::TForm_Game(IClock& clock, IRandom& random, const ITextMeasurer& measurer,
-                       ISettingsStore& store, std::string exeDir)
-    : clock_(clock), random_(random), measurer_(measurer), store_(store),
-      exeDir_(std::move(exeDir)) {
+                       ISettingsStore& store, TGameSettings& settings, std::string exeDir)
+    : Settings(settings), Rules(settings.Rules), clock_(clock), random_(random),
+      measurer_(measurer), store_(store), exeDir_(std::move(exeDir)) {
     // The designed controls: names, parents' fonts and fixed places.
     Pnl_Head.Name = "Pnl_Head";
     Pnl_Head.Font = {20, clBlack};
@@ -83,7 +83,7 @@ std::string TForm_Game::FormCreate() {
     std::string exe = exeDir_;
     if (!exe.empty() && exe.back() != '/' && exe.back() != '\\')
         exe += static_cast<char>(std::filesystem::path::preferred_separator);
-    ExePath = exe;
+    Settings.Records.ExePath = exe;
 
     Mode = mdNormal;
     Stage = 1;
@@ -125,7 +125,9 @@ std::string TForm_Game::FormCreate() {
 
     Snapshot = TPlayfield();
 
-    return LoadSettings(store_);
+    std::string notice = LoadSettings(store_, Settings);
+    Rules = Settings.Rules;
+    return notice;
 }
 
 void TForm_Game::FormShow() {
@@ -133,7 +135,7 @@ void TForm_Game::FormShow() {
 }
 
 void TForm_Game::FormDestroy() {
-    SaveSettings(store_);
+    SaveSettings(store_, Settings);
     Snapshot = TPlayfield();
 }
 

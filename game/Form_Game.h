@@ -9,6 +9,7 @@
 #include "core/Types.h"
 #include "core/Widgets.h"
 #include "records/SettingsStore.h"
+#include "records/Variables.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -30,9 +31,19 @@ enum class TStartPhase { None, Ready, Go };
 
 class TForm_Game {
   public:
-    // exeDir: the program's folder (ExePath), empty where there is none.
+    // settings: the game's settings and ranking, which FormCreate reads from
+    // the store and FormDestroy writes back; they belong to whoever made the
+    // form and outlive it. exeDir: the program's folder (ExePath), empty where
+    // there is none.
     TForm_Game(IClock& clock, IRandom& random, const ITextMeasurer& measurer, ISettingsStore& store,
-               std::string exeDir = {});
+               TGameSettings& settings, std::string exeDir = {});
+
+    // --- settings ------------------------------------------------------------
+    // The game's settings and ranking, as read and to be saved.
+    TGameSettings& Settings;
+    // The rules this game plays under: the player's once they are read, or a
+    // challenge's for its run.
+    TRules Rules;
 
     // --- game fields -------------------------------------------------------
     TGameState GameState = gsNone;

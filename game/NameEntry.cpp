@@ -38,7 +38,7 @@ void TForm_Game::BeginNameEntry() {
     // A shorter name (from an edited settings file, or one whose blanks the
     // file dropped) is padded with spaces to three places, so Up and Down
     // always have a character to change.
-    EditName = LastName;
+    EditName = Settings.Records.LastName;
     EditName.resize(3, ' ');
     SetCaption(Lbl_Name, AnsiToUtf8(EditName));
     Lbl_NamePos.Left = Lbl_Name.Left;
@@ -81,14 +81,15 @@ void TForm_Game::NameEntryKey(int key) {
         // The padding of a shorter name is no part of it where it is still
         // blank at the end: Return without an edit stores the offered name
         // unchanged.
-        const std::size_t offered = LastName.size() < 3 ? LastName.size() : 3;
+        const std::string& last = Settings.Records.LastName;
+        const std::size_t offered = last.size() < 3 ? last.size() : 3;
         std::size_t keep = EditName.size();
         while (keep > offered && EditName[keep - 1] == ' ')
             --keep;
         EditName.resize(keep);
-        LastName = EditName;
-        ScoreRanks.at(static_cast<std::size_t>(RankIndex)) =
-            TScoreRank{Score, LastName, RunStartStage, RunLastStage, Mode};
+        Settings.Records.LastName = EditName;
+        Settings.Records.ScoreRanks.at(static_cast<std::size_t>(RankIndex)) =
+            TScoreRank{Score, EditName, RunStartStage, RunLastStage, Mode};
         GoTitle();
         break;
     }

@@ -21,7 +21,7 @@ void TForm_Game::AppIdle(bool& done) {
         const std::int64_t now = clock_.NowMs();
         if (StartPhase != TStartPhase::None) {
             if (now >= StartPhaseEnds) FinishStartPhase();
-        } else if (now > LastTick + Interval) {
+        } else if (now > LastTick + Rules.Interval) {
             Tick();
             LastTick = now;
         }
@@ -33,8 +33,8 @@ std::int64_t TForm_Game::IdleWaitMs() {
     if (GameState != gsPlaying || Paused) return -1;
     const std::int64_t now = clock_.NowMs();
     if (StartPhase != TStartPhase::None) return std::max<std::int64_t>(0, StartPhaseEnds - now);
-    // A tick runs on the first reading past LastTick + Interval.
-    return std::max<std::int64_t>(0, LastTick + Interval + 1 - now);
+    // A tick runs on the first reading past LastTick + Rules.Interval.
+    return std::max<std::int64_t>(0, LastTick + Rules.Interval + 1 - now);
 }
 
 void TForm_Game::Tick() {
@@ -46,8 +46,8 @@ void TForm_Game::Tick() {
         // Once the trace has ended the stage, the rest of the tick is skipped:
         // a goal reached in the tick in which the time runs out is still a clear.
         if (GameState != gsPlaying) return;
-        if (Interval > 0) {
-            RestTime = CheckedSub(RestTime, Interval);
+        if (Rules.Interval > 0) {
+            RestTime = CheckedSub(RestTime, Rules.Interval);
         } else {
             const std::int64_t elapsed = CheckedSub64(clock_.NowMs(), LastTick);
             TickElapsed = elapsed;
@@ -99,7 +99,7 @@ void TForm_Game::TraceMove() {
             break;
         }
         if (c == clLime) {
-            if (Stage < LastStage)
+            if (Stage < Rules.LastStage)
                 StageClear();
             else
                 AllClear();

@@ -12,11 +12,11 @@ void TForm_Game::InsertScore() {
     RankIndex = 5;
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(RankCount); ++i) {
         // Strictly lower: an equal score goes below the entry it equals.
-        if (ScoreRanks[static_cast<std::size_t>(i)].Score < Score) {
+        if (Settings.Records.ScoreRanks[static_cast<std::size_t>(i)].Score < Score) {
             RankIndex = i;
             for (std::size_t k = RankCount - 1; k > static_cast<std::size_t>(i); --k)
-                ScoreRanks[k] = ScoreRanks[k - 1];
-            ScoreRanks[static_cast<std::size_t>(i)] =
+                Settings.Records.ScoreRanks[k] = Settings.Records.ScoreRanks[k - 1];
+            Settings.Records.ScoreRanks[static_cast<std::size_t>(i)] =
                 TScoreRank{Score, "", RunStartStage, RunLastStage, Mode};
             return;
         }
@@ -31,7 +31,7 @@ void TForm_Game::ShowRanking() {
     for (std::int32_t n = 1; n <= 5; ++n) {
         if (TLabel* l = FindRankLabel(n))
             SetCaption(*l,
-                       AnsiToUtf8(FormatRankLine(n, ScoreRanks[static_cast<std::size_t>(n - 1)])));
+                       AnsiToUtf8(FormatRankLine(n, Settings.Records.ScoreRanks[static_cast<std::size_t>(n - 1)])));
     }
 }
 

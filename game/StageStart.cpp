@@ -19,7 +19,7 @@ void TForm_Game::BeginStage(bool newLayout) {
     Lbl_maker.Visible = false;
     Pnl_Rank.Visible = false;
     Realign(); // the playfield spans the whole width again
-    RestTime = CheckedMul(GameTime, 1000);
+    RestTime = CheckedMul(Rules.GameTime, 1000);
     ShowStage();
     ShowMode();
     ShowScore();

@@ -39,11 +39,11 @@ void TForm_Game::TitleKey(int key) {
         CloseRequested = true;
         break;
     case vkLeft:
-        Stage = Stage > 1 ? Stage - 1 : LastStage;
+        Stage = Stage > 1 ? Stage - 1 : Rules.LastStage;
         ShowStage();
         break;
     case vkRight:
-        Stage = Stage < LastStage ? Stage + 1 : 1;
+        Stage = Stage < Rules.LastStage ? Stage + 1 : 1;
         ShowStage();
         break;
     case vkUp:

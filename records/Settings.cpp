@@ -1,4 +1,4 @@
-// The settings file's text read into the game's globals and written back,
+// The settings file's text read into a game's settings and written back,
 // merged with what another copy of the game may have saved meanwhile.
 #include "records/Settings.h"
 
@@ -7,35 +7,36 @@
 
 namespace mirelvon {
 
-std::string LoadSettings(ISettingsStore& store) {
+std::string LoadSettings(ISettingsStore& store, TGameSettings& game) {
     const TStoredText got = store.Load();
     if (!got.Error.empty()) {
-        ReadSettingsText("");
+        ReadSettingsText("", game);
         return got.Error;
     }
-    ReadSettingsText(got.Text); // empty when there is no file: all defaults
+    ReadSettingsText(got.Text, game); // empty when there is no file: all defaults
     return {};
 }
 
-void SaveSettings(ISettingsStore& store) {
-    const TScoreRanks held = ScoreRanks;
-    TSettingsRecord record = HeldSettings();
+void SaveSettings(ISettingsStore& store, TGameSettings& game) {
+    TRecords& records = game.Records;
+    const TScoreRanks held = records.ScoreRanks;
+    TSettingsRecord record = HeldSettings(game);
     // The ranking held stays this copy's until the store says the text is kept.
     const auto compose = [&](const std::string& stored) {
-        record.Ranking = MergeRanking(ReadRankingText(stored), held, LoadedScoreRanks);
+        record.Ranking = MergeRanking(ReadRankingText(stored), held, records.LoadedScoreRanks);
         return WriteSettingsText(stored, record);
     };
     try {
         store.Save(compose);
     } catch (const ESettingsKeptWithNotice&) {
         // Kept all the same: the next save must not add this copy's runs again.
-        ScoreRanks = record.Ranking;
-        LoadedScoreRanks = record.Ranking;
+        records.ScoreRanks = record.Ranking;
+        records.LoadedScoreRanks = record.Ranking;
         throw;
     }
     // What the store holds now is what the next save merges against.
-    ScoreRanks = record.Ranking;
-    LoadedScoreRanks = record.Ranking;
+    records.ScoreRanks = record.Ranking;
+    records.LoadedScoreRanks = record.Ranking;
 }
 
 TImportResult ImportSettingsText(ISettingsStore& store, std::string_view file) {

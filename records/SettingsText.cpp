@@ -134,19 +134,18 @@ TSettingsRecord ParseSettingsText(std::string_view bytes) {
     return r;
 }
 
-void ReadSettingsText(std::string_view bytes) {
+void ReadSettingsText(std::string_view bytes, TGameSettings& game) {
     TSettingsRecord r = ParseSettingsText(bytes);
-    LastStage = r.LastStage;
-    GameTime = r.GameTime;
-    LastName = std::move(r.LastName);
-    Interval = r.Interval;
-    ScoreRanks = r.Ranking;
-    LoadedScoreRanks = r.Ranking;
-    WindowSettings = r.Window;
+    game.Rules = {r.LastStage, r.GameTime, r.Interval};
+    game.Records.LastName = std::move(r.LastName);
+    game.Records.ScoreRanks = r.Ranking;
+    game.Records.LoadedScoreRanks = r.Ranking;
+    game.Records.WindowSettings = r.Window;
 }
 
-TSettingsRecord HeldSettings() {
-    return {LastStage, GameTime, LastName, Interval, ScoreRanks, WindowSettings};
+TSettingsRecord HeldSettings(const TGameSettings& game) {
+    return {game.Rules.LastStage,     game.Rules.GameTime,  game.Records.LastName,
+            game.Rules.Interval,      game.Records.ScoreRanks, game.Records.WindowSettings};
 }
 
 std::string WriteSettingsText(std::string_view existing, const TSettingsRecord& record) {
@@ -162,8 +161,8 @@ std::string WriteSettingsText(std::string_view existing, const TSettingsRecord& 
     return ini.Text();
 }
 
-std::string WriteSettingsText(std::string_view existing) {
-    return WriteSettingsText(existing, HeldSettings());
+std::string WriteSettingsText(std::string_view existing, const TGameSettings& game) {
+    return WriteSettingsText(existing, HeldSettings(game));
 }
 
 bool LooksLikeSettingsText(std::string_view bytes) {

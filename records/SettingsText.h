@@ -14,8 +14,6 @@ namespace mirelvon {
 
 constexpr const char* SettingsFileName = "Mirelvon.ini";
 
-using TScoreRanks = std::array<TScoreRank, RankCount>;
-
 // Everything the file holds for the game, as values: the settings of
 // [Basic], the ranking and the window's own settings.
 struct TSettingsRecord {
@@ -32,12 +30,12 @@ struct TSettingsRecord {
 // corrected. Takes any bytes.
 TSettingsRecord ParseSettingsText(std::string_view bytes);
 
-// ParseSettingsText into the globals of records/Variables.h (the ranking
-// into LoadedScoreRanks too) and WindowSettings.
-void ReadSettingsText(std::string_view bytes);
+// ParseSettingsText into a game's settings (the ranking into
+// LoadedScoreRanks too); the program's folder stays as it is.
+void ReadSettingsText(std::string_view bytes, TGameSettings& game);
 
-// The globals as they stand, as a record to write.
-TSettingsRecord HeldSettings();
+// A game's settings as they stand, as a record to write.
+TSettingsRecord HeldSettings(const TGameSettings& game);
 
 // The ranking alone as the file's bytes hold it, in the order it stands.
 TScoreRanks ReadRankingText(std::string_view bytes);
@@ -68,8 +66,8 @@ std::string RankingOnly(std::string_view stored);
 // file as it stands ("" for a new one); every line the game does not own
 // comes out unchanged.
 std::string WriteSettingsText(std::string_view existing, const TSettingsRecord& record);
-// The same with the globals as they stand (HeldSettings).
-std::string WriteSettingsText(std::string_view existing);
+// The same with a game's settings as they stand (HeldSettings).
+std::string WriteSettingsText(std::string_view existing, const TGameSettings& game);
 
 // Whether bytes hold any of the file's sections ([Head], [Basic], [Score0]
 // to [Score4], [Window], in any case), so that a picture or a letter taken

@@ -1,6 +1,10 @@
-// Settings and the ranking: the records module's globals, read from the
-// settings file at start-up and written back when the window closes.
+// A game's settings and ranking as values: read from the settings file at
+// start-up and written back when the window closes. Each session owns one
+// (so a watch, a challenge and a check are each a game of their own), and
+// hands it to the form, the recorder, the settings text and the shelves.
 #pragma once
+
+#include "records/WindowSettings.h"
 
 #include <array>
 #include <cstdint>
@@ -20,26 +24,34 @@ struct TScoreRank {
 };
 
 constexpr std::size_t RankCount = 5;
+using TScoreRanks = std::array<TScoreRank, RankCount>; // index 0 the best
 
-inline std::string ExePath;          // the program's folder, ending in a separator
-inline std::int32_t LastStage = 30;  // number of the final stage, 1 to 100
-inline std::int32_t GameTime = 60;   // seconds per stage attempt, 5 to 180
-inline std::string LastName = "AAA"; // the name last entered, up to three bytes
-inline std::int32_t Interval = 50;   // milliseconds per tick
-inline std::array<TScoreRank, RankCount> ScoreRanks{}; // index 0 the best
-// The ranking as the settings file held it when it was read (or last
-// written): a save tells from it which entries this copy of the game added,
-// and merges those with whatever another copy saved meanwhile.
-inline std::array<TScoreRank, RankCount> LoadedScoreRanks{};
+// The settings that change play: a run is played under these, and its
+// replay, its link and a challenge carry them.
+struct TRules {
+    std::int32_t LastStage = 30; // number of the final stage, 1 to 100
+    std::int32_t GameTime = 60;  // seconds per stage attempt, 5 to 180
+    std::int32_t Interval = 50;  // milliseconds per tick
+    friend bool operator==(const TRules&, const TRules&) = default;
+};
 
-// Puts every setting and the ranking back to the defaults of a first start.
-inline void ResetSettingsToDefaults() {
-    LastStage = 30;
-    GameTime = 60;
-    LastName = "AAA";
-    Interval = 50;
-    ScoreRanks.fill(TScoreRank{});
-    LoadedScoreRanks.fill(TScoreRank{});
-}
+// The player's records: what the file keeps besides the rules.
+struct TRecords {
+    std::string ExePath;          // the program's folder, ending in a separator
+    std::string LastName = "AAA"; // the name last entered, up to three bytes
+    TScoreRanks ScoreRanks{};
+    // The ranking as the settings file held it when it was read (or last
+    // written): a save tells from it which entries this copy of the game
+    // added, and merges those with whatever another copy saved meanwhile.
+    TScoreRanks LoadedScoreRanks{};
+    TWindowSettings WindowSettings{};
+};
+
+// One game's settings and ranking; a new one holds the defaults of a first
+// start.
+struct TGameSettings {
+    TRules Rules;
+    TRecords Records;
+};
 
 } // namespace mirelvon

@@ -26,10 +26,6 @@ struct TWindowSettings {
     friend bool operator==(const TWindowSettings&, const TWindowSettings&) = default;
 };
 
-// Read from the file at start-up (with the other settings) and written back
-// with them when the window closes, in the same one write of the file.
-inline TWindowSettings WindowSettings;
-
 // "Fullscreen" and "PauseOnFocusLoss" are on for any number but 0; a "Scale"
 // below 1, or one that is no number, is the automatic factor; a "Palette"
 // this copy does not know is the game's own.

@@ -8,21 +8,6 @@
 
 namespace mirelvon {
 
-TKeptSettings::TKeptSettings()
-    : exePath_(ExePath), lastStage_(LastStage), gameTime_(GameTime), lastName_(LastName),
-      interval_(Interval), ranks_(ScoreRanks), loaded_(LoadedScoreRanks), window_(WindowSettings) {}
-
-void TKeptSettings::PutBack() {
-    ExePath = exePath_;
-    LastStage = lastStage_;
-    GameTime = gameTime_;
-    LastName = lastName_;
-    Interval = interval_;
-    ScoreRanks = ranks_;
-    LoadedScoreRanks = loaded_;
-    WindowSettings = window_;
-}
-
 std::string OutcomeName(TGameState s) {
     switch (s) {
     case gsCleared:
@@ -63,10 +48,7 @@ void TReplayDriver::StartRun() {
     if (started_) return;
     const TReplayHeader& h = replay_.Header;
     TForm_Game& form = session_.Form();
-    ScoreRanks.fill(TScoreRank{});
-    LastStage = h.LastStage;
-    GameTime = h.GameTime;
-    Interval = h.Interval;
+    form.Rules = {h.LastStage, h.GameTime, h.Interval};
     form.Mode = h.Mode;
     form.Stage = h.StartStage;
     session_.Key(vkReturn);
@@ -79,8 +61,9 @@ std::optional<std::int64_t> TReplayDriver::NextTickAt() const {
     if (form.Paused) return std::max(clock_.Now, pauseEnds_);
     if (form.StartPhase != TStartPhase::None) return std::max(clock_.Now, form.StartPhaseEnds);
     // A tick runs on the first reading past LastTick + Interval.
-    std::int64_t step = std::int64_t{Interval} + 1;
-    if (Interval <= 0) {
+    const std::int32_t interval = form.Rules.Interval;
+    std::int64_t step = std::int64_t{interval} + 1;
+    if (interval <= 0) {
         // Each tick took what the clock said, in order; the file has them
         // all, or the run stops here.
         const std::size_t tick = static_cast<std::size_t>(form.RunTicks);
@@ -120,7 +103,7 @@ void TReplayDriver::Follow(std::int64_t until) {
     if (form.GameState == gsPlaying) {
         // A clock-timed tick would take whatever time passed: the clock
         // waits where the last one left it.
-        if (form.StartPhase == TStartPhase::None && Interval <= 0) return;
+        if (form.StartPhase == TStartPhase::None && form.Rules.Interval <= 0) return;
         const std::optional<std::int64_t> at = NextTickAt();
         if (at) latest = std::min(latest, *at - 1);
     }

@@ -1,5 +1,5 @@
-// A recorded run driven through a session: the replay's settings put in
-// place (and the player's given back afterwards), its run started from the
+// A recorded run driven through a session: the replay's rules put in
+// place in a game of its own, its run started from the
 // title as the player started it, its keys fed at their ticks, each tick
 // run at the moment of the clock it was played at (the start messages
 // waited out), and each stage's outcome compared with the checkpoint the
@@ -9,8 +9,6 @@
 
 #include "game/Form_Game.h"
 #include "records/MemorySettingsStore.h"
-#include "records/Variables.h"
-#include "records/WindowSettings.h"
 #include "session/ReplayFormat.h"
 #include "session/Session.h"
 #include "session/SteppedClock.h"
@@ -24,27 +22,6 @@
 #include <vector>
 
 namespace mirelvon {
-
-// The settings a run is played under are globals: whoever plays one leaves
-// them as it found them, so the player's own come back after a replay.
-class TKeptSettings {
-  public:
-    TKeptSettings();
-    ~TKeptSettings() { PutBack(); }
-    TKeptSettings(const TKeptSettings&) = delete;
-    TKeptSettings& operator=(const TKeptSettings&) = delete;
-    // Puts them back now (a save of the player's that cannot wait for the
-    // run to end); they are put back again when it goes.
-    void PutBack();
-
-  private:
-    std::string exePath_;
-    std::int32_t lastStage_, gameTime_;
-    std::string lastName_;
-    std::int32_t interval_;
-    std::array<TScoreRank, RankCount> ranks_, loaded_;
-    TWindowSettings window_;
-};
 
 // The state a run stands in, in words ("goal", "failed", ...).
 std::string OutcomeName(TGameState state);
@@ -127,8 +104,8 @@ class TReplayDriver {
 
 // A session of its own for a recorded run: the replay's seed, its
 // settings in a store in memory (so playing it takes no lock and writes
-// nothing), the stepped clock the driver moves, and the settings the
-// player had given back when it goes. --verify runs one on the front end
+// nothing) and the stepped clock the driver moves. Nothing of the player's
+// game is touched. --verify runs one on the front end
 // without a window; watching runs one in the window the front end has.
 class TReplaySession {
   public:
@@ -141,9 +118,6 @@ class TReplaySession {
     TSteppedClock& Clock() { return clock_; }
     TReplayDriver& Driver() { return driver_; }
     const TReplayDriver& Driver() const { return driver_; }
-    // The player's settings and ranking in the globals again (see
-    // TKeptSettings::PutBack).
-    void PutBackSettings() { kept_.PutBack(); }
     // Where its settings went: nowhere but here.
     const TMemorySettingsStore& Store() const { return store_; }
 
@@ -151,7 +125,6 @@ class TReplaySession {
     static TSessionParts Parts(IFrontEnd& frontEnd, const IGlyphSource& glyphs, IClock& clock,
                                ISettingsStore& store, std::uint64_t seed);
 
-    TKeptSettings kept_; // first made, last gone
     TReplay replay_;
     TMemorySettingsStore store_;
     TSteppedClock clock_;

@@ -55,8 +55,9 @@ void CheckRunsOfRanking(std::vector<TShelvedRun>& runs,
 class IKeptRuns {
   public:
     virtual ~IKeptRuns() = default;
-    // Every run kept now that this copy reads.
-    virtual std::vector<TShelvedRun> KeptRuns() = 0;
+    // Every run kept now that this copy reads, those that may stand for an
+    // entry of `ranking` checked.
+    virtual std::vector<TShelvedRun> KeptRuns(const TScoreRanks& ranking) = 0;
     // The replay of one of them (its File); false when it cannot be read.
     virtual bool ReadKeptRun(const std::string& file, std::vector<std::uint8_t>& bytes) = 0;
 };

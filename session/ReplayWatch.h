@@ -6,10 +6,9 @@
 // and its last outcome screen stays. A run that goes another way than its
 // recording stops where it went astray and says why, in the window's
 // message and through the front end's error. Esc stops, any other key
-// fast-forwards while held. The watching session keeps its
-// settings in memory and gives the player's back when it goes, so
-// watching takes no lock and writes nothing, and a game can watch a run
-// and carry on where it was.
+// fast-forwards while held. The watching session is a game of its own with
+// its settings in memory, so watching takes no lock and writes nothing, and
+// a game can watch a run and carry on where it was.
 #pragma once
 
 #include "core/Interfaces.h"
@@ -68,16 +67,6 @@ class TReplayWatch {
     bool Stopped() const { return run_.Driver().Astray(); }
     // The window hidden; the watching session's save goes to memory.
     void Finish() { run_.Session().Finish(); }
-
-    // The player's settings in the globals again, as TReplaySession does.
-    void PutBackSettings() { run_.PutBackSettings(); }
-    // The player's settings and ranking in the globals while `work` runs (a
-    // save, a run kept by the player's ranking); the run's afterwards.
-    template <typename Work> auto WithGameSettings(Work work) {
-        TKeptSettings watched;
-        PutBackSettings();
-        return work();
-    }
 
     TSession& Session() { return run_.Session(); }
     const TReplaySession& Run() const { return run_; }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/Types.h"
+#include "records/Variables.h"
 
 #include <cstdint>
 #include <vector>
@@ -39,10 +40,13 @@ class IRunEvents {
     // whole.
     virtual void RunSettled(const TRunEnd& run) = 0;
     // The run kept as a replay (session/ReplayFormat.h), straight after
-    // RunSettled.
-    virtual void RunRecorded(const TRunEnd& run, const std::vector<std::uint8_t>& replay) {
+    // RunSettled, with the game's ranking as it stands now (the run's entry
+    // in it), by which kept runs are trimmed.
+    virtual void RunRecorded(const TRunEnd& run, const std::vector<std::uint8_t>& replay,
+                             const TScoreRanks& ranking) {
         (void)run;
         (void)replay;
+        (void)ranking;
     }
 };
 

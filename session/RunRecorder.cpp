@@ -7,7 +7,7 @@
 
 namespace mirelvon {
 
-void TRunRecorder::Begin(const TRunStart& run) {
+void TRunRecorder::Begin(const TRunStart& run, const TRules& rules) {
     replay_ = TReplay{};
     TReplayHeader& h = replay_.Header;
     h.FormatVersion = ReplayFormatVersion;
@@ -15,9 +15,9 @@ void TRunRecorder::Begin(const TRunStart& run) {
     h.GameVersion = GameVersion;
     h.Mode = run.Mode;
     h.StartStage = run.StartStage;
-    h.LastStage = LastStage;
-    h.GameTime = GameTime;
-    h.Interval = Interval;
+    h.LastStage = rules.LastStage;
+    h.GameTime = rules.GameTime;
+    h.Interval = rules.Interval;
     h.Seed = run.Seed;
     recording_ = true;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/Playfield.h"
+#include "records/Variables.h"
 #include "session/ReplayFormat.h"
 #include "session/RunEvents.h"
 
@@ -19,8 +20,8 @@ namespace mirelvon {
 
 class TRunRecorder {
   public:
-    // A run begins under the current settings (LastStage, GameTime, Interval).
-    void Begin(const TRunStart& run);
+    // A run begins under these rules.
+    void Begin(const TRunStart& run, const TRules& rules);
     // From now on only the header, the result and the name are kept.
     void KeepResultOnly() { resultOnly_ = true; }
     bool Recording() const { return recording_; }

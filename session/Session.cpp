@@ -2,8 +2,6 @@
 #include "session/Session.h"
 
 #include "records/Settings.h"
-#include "records/Variables.h"
-#include "records/WindowSettings.h"
 #include "session/TitleWatch.h"
 
 #include <exception>
@@ -13,9 +11,9 @@ namespace mirelvon {
 TSession::TSession(const TSessionParts& parts)
     : parts_(parts), glyphs_(std::make_unique<TGlyphCache>(*parts.Glyphs)),
       painter_(std::make_unique<TFormPainter>(*glyphs_)), random_(parts.Seeds.Peek()),
-      policy_(TWindowSettings{}), pads_(parts.Pads), seeds_(parts.Seeds) {
+      policy_(settings_.Records.WindowSettings), pads_(parts.Pads), seeds_(parts.Seeds) {
     form_ = std::make_unique<TForm_Game>(*parts_.Clock, random_, *glyphs_, *parts_.Store,
-                                         parts_.ExeDir);
+                                         settings_, parts_.ExeDir);
     if (parts_.PlaysAgain) recorder_.KeepResultOnly();
     // A challenge names the first run's layouts; later runs follow from it.
     if (parts_.Challenge) {
@@ -63,7 +61,7 @@ bool TSession::Start() {
     started_ = true;
     if (!notice.empty()) Say(notice);
     if (parts_.Challenge) BeginChallenge(*parts_.Challenge);
-    policy_ = TWindowPolicy(WindowSettings);
+    policy_ = TWindowPolicy(settings_.Records.WindowSettings);
     painter_->SetPalette(policy_.Palette());
 
     // Not resizable, placed by the system at its final size; shown once the
@@ -157,7 +155,7 @@ void TSession::Idle() {
     NotePause(wasPaused); // one asked for during the start messages
     if (!recorder_.Recording() || form_->RunTicks == ticks) return;
     // Only with Interval <= 0 does a tick take off what the clock says.
-    if (Interval <= 0) recorder_.Elapsed(form_->RunTicks, form_->TickElapsed);
+    if (form_->Rules.Interval <= 0) recorder_.Elapsed(form_->RunTicks, form_->TickElapsed);
     const TGameState after = form_->GameState;
     if (before == gsPlaying && after != gsPlaying)
         recorder_.Checkpoint(form_->RunTicks, after, form_->Score, form_->Canvas);
@@ -168,12 +166,8 @@ TRunStart TSession::RunNow() const {
 }
 
 void TSession::BeginChallenge(const TChallenge& c) {
-    ownLastStage_ = LastStage;
-    ownGameTime_ = GameTime;
-    ownInterval_ = Interval;
-    LastStage = c.LastStage;
-    GameTime = c.GameTime;
-    Interval = c.Interval;
+    // The run plays under the challenge's rules; the player's stay theirs.
+    form_->Rules = {c.LastStage, c.GameTime, c.Interval};
     form_->Mode = c.Mode;
     form_->Stage = c.StartStage;
     form_->Ranked = false;
@@ -182,12 +176,10 @@ void TSession::BeginChallenge(const TChallenge& c) {
 
 void TSession::EndChallenge() {
     challengePending_ = false;
-    LastStage = ownLastStage_;
-    GameTime = ownGameTime_;
-    Interval = ownInterval_;
+    form_->Rules = settings_.Rules;
     form_->Ranked = true;
-    if (form_->Stage > LastStage) {
-        form_->Stage = LastStage;
+    if (form_->Stage > form_->Rules.LastStage) {
+        form_->Stage = form_->Rules.LastStage;
         Guarded([&] { form_->ShowStage(); });
     }
 }
@@ -208,7 +200,7 @@ void TSession::Key(int virtualKey) {
         runSeed_ = seeds_.Next();
         random_.Seed(runSeed_);
         const TRunStart start{form_->Mode, form_->Stage, runSeed_};
-        recorder_.Begin(start);
+        recorder_.Begin(start, form_->Rules);
         if (events) events->RunBegins(start);
     } else {
         // Every key of a run, on the stage, its start messages or its
@@ -232,7 +224,8 @@ void TSession::Key(int virtualKey) {
         if (challengePending_) EndChallenge();
     } else if (before == gsNameEntry && after == gsTitle) {
         if (ended_.RankIndex < static_cast<std::int32_t>(RankCount))
-            recorder_.Name(ScoreRanks[static_cast<std::size_t>(ended_.RankIndex)].Name);
+            recorder_.Name(
+                settings_.Records.ScoreRanks[static_cast<std::size_t>(ended_.RankIndex)].Name);
         Settled(ended_);
     }
 }
@@ -241,20 +234,20 @@ void TSession::Settled(const TRunEnd& run) {
     IRunEvents* events = parts_.RunEvents;
     if (!events) return;
     events->RunSettled(run);
-    events->RunRecorded(run, recorder_.Bytes());
+    events->RunRecorded(run, recorder_.Bytes(), settings_.Records.ScoreRanks);
 }
 
 bool TSession::WatchEntry(int entry) {
     if (!OnTitle() || closing_ || !parts_.KeptRuns || entry < 1 ||
         entry > static_cast<int>(RankCount))
         return false;
-    const TScoreRank& rank = ScoreRanks[static_cast<std::size_t>(entry - 1)];
+    const TScoreRank& rank = settings_.Records.ScoreRanks[static_cast<std::size_t>(entry - 1)];
     // An entry without a name is one of the table's first blanks: a ranked
     // run always leaves its name.
     if (rank.Name.empty()) return false;
     bool started = false;
     Guarded([&] {
-        const std::vector<TShelvedRun> runs = parts_.KeptRuns->KeptRuns();
+        const std::vector<TShelvedRun> runs = parts_.KeptRuns->KeptRuns(settings_.Records.ScoreRanks);
         const std::size_t found = RunOfEntry(runs, rank);
         std::vector<std::uint8_t> bytes;
         if (found == runs.size() || !parts_.KeptRuns->ReadKeptRun(runs[found].File, bytes)) return;
@@ -356,7 +349,6 @@ void TSession::FocusLost() {
 void TSession::SetPalette(std::int32_t palette) {
     policy_.SetPalette(palette == PaletteColourBlind ? PaletteColourBlind : PaletteGame);
     painter_->SetPalette(policy_.Palette());
-    WindowSettings = policy_.Settings(); // kept current for a save on any way out
 }
 
 void TSession::Hidden() {
@@ -394,29 +386,10 @@ void TSession::WindowKey(TWindowKey key) {
             return;
         }
         exposeAll_ = true;
-        // Kept current for a save on any way out.
-        WindowSettings = policy_.Settings();
     });
 }
 
-// While a run is watched the globals hold its settings: a save takes the
-// game's for the while.
 bool TSession::SaveOnce() {
-    if (watch_) return watch_->WithGameSettings([&] { return SaveOnceHere(); });
-    return SaveOnceHere();
-}
-
-std::array<TScoreRank, RankCount> TSession::Ranking() {
-    if (watch_) return watch_->WithGameSettings([] { return ScoreRanks; });
-    return ScoreRanks;
-}
-
-bool TSession::SaveNow() {
-    if (watch_) return watch_->WithGameSettings([&] { return SaveNowHere(); });
-    return SaveNowHere();
-}
-
-bool TSession::SaveOnceHere() {
     if (!started_) return true;         // nothing was read, so nothing is written
     if (challengePending_) return true; // a challenge writes no setting
     if (saved_) return !saveFailed_;
@@ -424,16 +397,14 @@ bool TSession::SaveOnceHere() {
     // Failed until it runs through: a way out that asks while its error is
     // still shown (a signal under the box) learns the truth.
     saveFailed_ = true;
-    WindowSettings = policy_.Settings();
     saveFailed_ = !Guarded([&] { form_->FormDestroy(); });
     return !saveFailed_;
 }
 
-bool TSession::SaveNowHere() {
+bool TSession::SaveNow() {
     if (!started_) return true;         // nothing was read, so nothing is written
     if (challengePending_) return true; // a challenge writes no setting
-    WindowSettings = policy_.Settings();
-    return Guarded([&] { SaveSettings(*parts_.Store); });
+    return Guarded([&] { SaveSettings(*parts_.Store, settings_); });
 }
 
 int TSession::Finish() {

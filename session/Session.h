@@ -184,9 +184,10 @@ class TSession {
     // has ended the player's own settings are back and the game goes on as
     // ever.
     bool ChallengePending() const { return challengePending_; }
-    // The game's own ranking, also while a watched run's stands in for it
-    // in the globals.
-    std::array<TScoreRank, RankCount> Ranking();
+    // The game's settings and ranking, as read and to be saved: the
+    // session's own, whatever a watch or a challenge plays meanwhile.
+    const TGameSettings& Settings() const { return settings_; }
+    const TScoreRanks& Ranking() const { return settings_.Records.ScoreRanks; }
     // The run that plays or played last, as recorded so far.
     const TRunRecorder& Recorder() const { return recorder_; }
 
@@ -206,8 +207,6 @@ class TSession {
     // The Esc that stopped watching is still held: its auto-repeats must not
     // reach the title, where Esc leaves the game.
     bool escHeldFromWatch_ = false;
-    bool SaveNowHere();
-    bool SaveOnceHere();
     void Paint();
     void Say(const std::string& message);
     // Records a pause that came since `wasPaused` was read.
@@ -219,6 +218,7 @@ class TSession {
     void EndChallenge();
 
     TSessionParts parts_;
+    TGameSettings settings_; // before the form and the policy, which hold it
     std::unique_ptr<TGlyphCache> glyphs_;
     std::unique_ptr<TFormPainter> painter_;
     TGameRandom random_;
@@ -239,8 +239,6 @@ class TSession {
     bool saved_ = false;
     bool saveFailed_ = false;
     bool challengePending_ = false;
-    // The player's own settings while a challenge's stand in for them.
-    std::int32_t ownLastStage_ = 0, ownGameTime_ = 0, ownInterval_ = 0;
 };
 
 } // namespace mirelvon

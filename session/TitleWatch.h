@@ -3,9 +3,8 @@
 // clock that a held key runs faster, with its settings in memory, its
 // pictures shown in the game's window. It stops on the run's last outcome
 // screen, before the key that ended the run (which would put its score into
-// the ranking), and the title comes back as it was. The game's settings and
-// ranking, which that session's start replaces, are kept and put back, so
-// nothing the game saves changes, whichever way watching ends.
+// the ranking), and the title comes back as it was. The watching session
+// is a game of its own: nothing of the player's game changes.
 #pragma once
 
 #include "session/ReplayFormat.h"
@@ -44,11 +43,6 @@ class TTitleWatch {
     void KeyUp() { watch_.KeyUp(); }
     void RepaintAll() { watch_.Session().RepaintAll(); }
     const TFrame& Frame() const { return watch_.Run().Session().Frame(); }
-    // The game's settings and ranking in the globals while `work` runs (a
-    // save that cannot wait for watching to end); the run's afterwards.
-    template <typename Work> auto WithGameSettings(Work work) {
-        return watch_.WithGameSettings(work);
-    }
 
   private:
     // The game's window, lent: the watching session's frames go to it once

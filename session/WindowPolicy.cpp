@@ -7,24 +7,28 @@
 
 namespace mirelvon {
 
-TWindowPolicy::TWindowPolicy(const TWindowSettings& remembered)
-    : remembered_(remembered), chosen_(std::max(remembered.Scale, 0)) {}
+TWindowPolicy::TWindowPolicy(TWindowSettings& remembered)
+    : remembered_(&remembered), fullscreenAtStart_(remembered.Fullscreen) {
+    // The window is not fullscreen until the front end has made it so.
+    remembered.Fullscreen = false;
+    remembered.Scale = std::max(remembered.Scale, 0);
+}
 
 std::int32_t TWindowPolicy::StartScale(TSize picture, const TScreenFacts& screen) {
     automatic_ = std::max(screen.AutomaticScale, 1);
     // A factor remembered from a larger screen comes down to what fits this one.
-    scale_ =
-        chosen_ > 0 ? std::min(chosen_, LargestWholeScale(picture, screen.Usable)) : automatic_;
+    const std::int32_t chosen = remembered_->Scale;
+    scale_ = chosen > 0 ? std::min(chosen, LargestWholeScale(picture, screen.Usable)) : automatic_;
     return scale_;
 }
 
 std::int32_t TWindowPolicy::StepScale(int step, TSize picture, const TScreenFacts& screen) {
-    if (fullscreen_) return 0;
+    if (Fullscreen()) return 0;
     const std::int32_t next =
         StepWindowScale(scale_, step, LargestWholeScale(picture, screen.Usable));
     if (next == scale_) return 0;
     scale_ = next;
-    chosen_ = scale_ == automatic_ ? 0 : scale_;
+    remembered_->Scale = scale_ == automatic_ ? 0 : scale_;
     return scale_;
 }
 

@@ -23,47 +23,45 @@ struct TScreenFacts {
     std::int32_t AutomaticScale = 1;
 };
 
+// The policy writes every choice into the settings it was given (the
+// session's, which a save writes), as the choice is made.
 class TWindowPolicy {
   public:
-    explicit TWindowPolicy(const TWindowSettings& remembered);
+    explicit TWindowPolicy(TWindowSettings& remembered);
 
     // The window's factor at the start for a picture of this size: the one
     // the player chose (as far as it fits this screen) or the automatic one.
     std::int32_t StartScale(TSize picture, const TScreenFacts& screen);
     // Whether the window went fullscreen when it was last closed.
-    bool FullscreenAtStart() const { return remembered_.Fullscreen; }
+    bool FullscreenAtStart() const { return fullscreenAtStart_; }
 
     // + or -: the window's new factor, or 0 when nothing changes (in
     // fullscreen, where the picture already takes the largest factor, and at
     // either end).
     std::int32_t StepScale(int step, TSize picture, const TScreenFacts& screen);
     // Fullscreen as the front end has made it.
-    void SetFullscreen(bool on) { fullscreen_ = on; }
+    void SetFullscreen(bool on) { remembered_->Fullscreen = on; }
 
-    bool Fullscreen() const { return fullscreen_; }
+    bool Fullscreen() const { return remembered_->Fullscreen; }
     std::int32_t Scale() const { return scale_; }
     // What is to be remembered in [Window].
-    TWindowSettings Settings() const {
-        TWindowSettings s = remembered_;
-        s.Fullscreen = fullscreen_;
-        s.Scale = chosen_;
-        return s;
-    }
+    const TWindowSettings& Settings() const { return *remembered_; }
     // The choices the window only reads: pausing on a lost focus, the palette.
-    bool PauseOnFocusLoss() const { return remembered_.PauseOnFocusLoss; }
-    std::int32_t Palette() const { return remembered_.Palette; }
-    void SetPalette(std::int32_t palette) { remembered_.Palette = palette; }
+    bool PauseOnFocusLoss() const { return remembered_->PauseOnFocusLoss; }
+    std::int32_t Palette() const { return remembered_->Palette; }
+    void SetPalette(std::int32_t palette) { remembered_->Palette = palette; }
 
     // Where the picture goes in a client area of this size: the largest
     // whole factor that fits, centred.
     static TBox Placement(TSize picture, TSize clientArea);
 
   private:
-    TWindowSettings remembered_;
+    // Fullscreen is what the window is now, and Scale the factor the player
+    // chose (0: the automatic one).
+    TWindowSettings* remembered_;
+    bool fullscreenAtStart_;
     std::int32_t automatic_ = 1;
-    std::int32_t chosen_ = 0; // 0: the automatic factor
     std::int32_t scale_ = 1;
-    bool fullscreen_ = false;
 };
 
 // Where a window of `size` goes when it grows or shrinks about the middle of

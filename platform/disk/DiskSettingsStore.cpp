@@ -402,14 +402,15 @@ std::filesystem::path TDiskSettingsStore::Folder() const {
     return place_.UserDir;
 }
 
-std::string LoadSettings(const TSettingsPlace& place) {
+std::string LoadSettings(const TSettingsPlace& place, TGameSettings& game) {
     TDiskSettingsStore store(place);
-    return LoadSettings(store);
+    return LoadSettings(store, game);
 }
 
-void SaveSettings(const TSettingsPlace& place, std::chrono::milliseconds lockWait) {
+void SaveSettings(const TSettingsPlace& place, TGameSettings& game,
+                  std::chrono::milliseconds lockWait) {
     TDiskSettingsStore store(place, lockWait);
-    SaveSettings(store);
+    SaveSettings(store, game);
 }
 
 } // namespace mirelvon

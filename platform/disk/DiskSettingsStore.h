@@ -4,6 +4,7 @@
 #pragma once
 
 #include "records/SettingsStore.h"
+#include "records/Variables.h"
 
 #include <chrono>
 #include <filesystem>
@@ -59,9 +60,9 @@ class TDiskSettingsStore final : public ISettingsStore {
     std::chrono::milliseconds lockWait_;
 };
 
-// The settings read from, and saved to, the disk store of `place`.
-std::string LoadSettings(const TSettingsPlace& place);
-void SaveSettings(const TSettingsPlace& place,
+// A game's settings read from, and saved to, the disk store of `place`.
+std::string LoadSettings(const TSettingsPlace& place, TGameSettings& game);
+void SaveSettings(const TSettingsPlace& place, TGameSettings& game,
                   std::chrono::milliseconds lockWait = SettingsLockWait);
 
 } // namespace mirelvon

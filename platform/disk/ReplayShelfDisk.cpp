@@ -16,8 +16,9 @@ std::span<const std::uint8_t> Bytes(const std::string& s) {
 constexpr std::uint64_t HighestNumberFollowed = UINT64_MAX / 2;
 } // namespace
 
-void TDiskReplayShelf::RunRecorded(const TRunEnd&, const std::vector<std::uint8_t>& replay) {
-    const std::string why = Keep(replay, TRunCheck::Verified);
+void TDiskReplayShelf::RunRecorded(const TRunEnd&, const std::vector<std::uint8_t>& replay,
+                                   const TScoreRanks& ranking) {
+    const std::string why = Keep(replay, ranking, TRunCheck::Verified);
     if (why.empty() || told_) return;
     told_ = true;
     if (tell_)
@@ -68,8 +69,9 @@ bool TDiskReplayShelf::List(const TKeptFolder& folder, std::vector<TShelvedRun>&
     return true;
 }
 
-void TDiskReplayShelf::CheckForRanking(const TKeptFolder& folder, std::vector<TShelvedRun>& runs) {
-    CheckRunsOfRanking(runs, ScoreRanks, [&](const TShelvedRun& run) {
+void TDiskReplayShelf::CheckForRanking(const TKeptFolder& folder, std::vector<TShelvedRun>& runs,
+                                       const TScoreRanks& ranking) {
+    CheckRunsOfRanking(runs, ranking, [&](const TShelvedRun& run) {
         TKnown& k = known_.at(run.File);
         std::string bytes;
         TRunCheck check = TRunCheck::Refused;
@@ -87,13 +89,13 @@ void TDiskReplayShelf::CheckForRanking(const TKeptFolder& folder, std::vector<TS
     });
 }
 
-std::vector<TShelvedRun> TDiskReplayShelf::KeptRuns() {
+std::vector<TShelvedRun> TDiskReplayShelf::KeptRuns(const TScoreRanks& ranking) {
     const TKeptFolder folder(folder_, settingsFile_);
     std::vector<TShelvedRun> runs;
     std::uint64_t next = 0;
     std::string error;
     if (!folder.Usable() || !List(folder, runs, next, error)) return {};
-    CheckForRanking(folder, runs);
+    CheckForRanking(folder, runs, ranking);
     return runs;
 }
 
@@ -112,7 +114,8 @@ bool TDiskReplayShelf::ReadKeptRun(const std::string& file, std::vector<std::uin
     return true;
 }
 
-std::string TDiskReplayShelf::Keep(const std::vector<std::uint8_t>& replay, TRunCheck check) {
+std::string TDiskReplayShelf::Keep(const std::vector<std::uint8_t>& replay,
+                                   const TScoreRanks& ranking, TRunCheck check) {
     const TReplayReading reading = ReadReplay(replay);
     if (!reading.Ok) return "the replay is damaged (" + reading.Error + ")";
     const TKeptFolder folder(folder_, settingsFile_);
@@ -142,8 +145,8 @@ std::string TDiskReplayShelf::Keep(const std::vector<std::uint8_t>& replay, TRun
         known_[name] = k;
         runs.push_back(k.Run);
     }
-    CheckForRanking(folder, runs);
-    for (const std::string& drop : RunsToDrop(runs, ScoreRanks)) {
+    CheckForRanking(folder, runs, ranking);
+    for (const std::string& drop : RunsToDrop(runs, ranking)) {
         const auto d = known_.find(drop);
         if (d != known_.end() && folder.Remove(d->second.File)) known_.erase(d);
     }

@@ -43,14 +43,16 @@ class TDiskReplayShelf final : public IRunEvents, public IKeptRuns {
     void RunEnds(const TRunEnd&) override {}
     void RunSettled(const TRunEnd&) override {}
     // A run this copy just recorded is kept as verified.
-    void RunRecorded(const TRunEnd& run, const std::vector<std::uint8_t>& replay) override;
+    void RunRecorded(const TRunEnd& run, const std::vector<std::uint8_t>& replay,
+                     const TScoreRanks& ranking) override;
 
     // The kept runs, those that may stand for the ranking's entries checked.
-    std::vector<TShelvedRun> KeptRuns() override;
+    std::vector<TShelvedRun> KeptRuns(const TScoreRanks& ranking) override;
     bool ReadKeptRun(const std::string& file, std::vector<std::uint8_t>& bytes) override;
 
-    // Keeps one replay and trims the folder; "" or why it could not be kept.
-    std::string Keep(const std::vector<std::uint8_t>& replay,
+    // Keeps one replay and trims the folder to the runs of `ranking` and
+    // the last few; "" or why it could not be kept.
+    std::string Keep(const std::vector<std::uint8_t>& replay, const TScoreRanks& ranking,
                      TRunCheck check = TRunCheck::Unchecked);
     const std::filesystem::path& Folder() const { return folder_; }
     // How many replays were read whole to be checked, and how many bytes
@@ -70,7 +72,8 @@ class TDiskReplayShelf final : public IRunEvents, public IKeptRuns {
     // false (and why) when the folder could not be read.
     bool List(const TKeptFolder& folder, std::vector<TShelvedRun>& runs, std::uint64_t& next,
               std::string& error);
-    void CheckForRanking(const TKeptFolder& folder, std::vector<TShelvedRun>& runs);
+    void CheckForRanking(const TKeptFolder& folder, std::vector<TShelvedRun>& runs,
+                         const TScoreRanks& ranking);
 
     std::filesystem::path folder_;
     std::filesystem::path settingsFile_;

@@ -103,10 +103,9 @@ bool TPageReplays::Keep(const std::vector<std::uint8_t>& replay, const TScoreRan
     }
 }
 
-std::vector<TShelvedRun> TPageReplays::KeptRuns() {
+std::vector<TShelvedRun> TPageReplays::KeptRuns(const TScoreRanks& ranking) {
     const std::vector<TKeptRun> runs = ReadRuns();
-    // Asked on the title, where the ranking is the player's.
-    std::vector<TShelvedRun> shelved = Shelved(runs, ScoreRanks, KeptRunChecker());
+    std::vector<TShelvedRun> shelved = Shelved(runs, ranking, KeptRunChecker());
     for (std::size_t i = 0; i < runs.size(); ++i)
         shelved[i].File = std::to_string(runs[i].Number);
     return shelved;

@@ -27,8 +27,8 @@ std::vector<TKeptRun> KeptRuns();
 // claim, and the player may keep it).
 TReplayChecker KeptRunChecker();
 
-// Each call that trims takes the player's own ranking from its caller: a
-// run watched has its own in the globals.
+// Each call that trims or lists takes the player's own ranking from its
+// caller.
 class TPageReplays final : public IKeptRuns {
   public:
     // `tell` shows the player a message (once, for the first run not kept).
@@ -37,7 +37,7 @@ class TPageReplays final : public IKeptRuns {
     void RunRecorded(const std::vector<std::uint8_t>& replay, const TScoreRanks& ranking);
 
     // The runs kept, each named by the number it was kept under.
-    std::vector<TShelvedRun> KeptRuns() override;
+    std::vector<TShelvedRun> KeptRuns(const TScoreRanks& ranking) override;
     bool ReadKeptRun(const std::string& file, std::vector<std::uint8_t>& bytes) override;
 
     // Keeps one replay and trims the runs kept; false when there was no room

@@ -244,11 +244,8 @@ class TPageGame final : public IRunEvents {
     }
 
     // The player's own ranking, by which the kept runs are trimmed and
-    // listed: a run watched has its own in the globals meanwhile.
-    TScoreRanks PlayerRanking() {
-        if (Watching) return Watching->WithGameSettings([] { return ScoreRanks; });
-        return Session ? Session->Ranking() : ScoreRanks;
-    }
+    // listed (a run watched is a game of its own, with its own).
+    TScoreRanks PlayerRanking() const { return Session ? Session->Ranking() : TScoreRanks{}; }
 
     // The way out of the desktop game, which on a page shows the title again.
     bool Restart() {
@@ -288,8 +285,9 @@ class TPageGame final : public IRunEvents {
     }
     // Its replay is kept after the save, so the settings have taken their
     // room first.
-    void RunRecorded(const TRunEnd&, const std::vector<std::uint8_t>& replay) override {
-        Replays.RunRecorded(replay, PlayerRanking());
+    void RunRecorded(const TRunEnd&, const std::vector<std::uint8_t>& replay,
+                     const TScoreRanks& ranking) override {
+        Replays.RunRecorded(replay, ranking);
     }
 };
 
@@ -549,7 +547,7 @@ EMSCRIPTEN_KEEPALIVE int mirelvon_watch_at_end() {
 EMSCRIPTEN_KEEPALIVE char* mirelvon_runs() {
     return mirelvon::platform::Handed(
         mirelvon::RunsListing(mirelvon::platform::KeptRuns(),
-                              Game != nullptr ? Game->PlayerRanking() : mirelvon::ScoreRanks,
+                              Game != nullptr ? Game->PlayerRanking() : mirelvon::TScoreRanks{},
                               mirelvon::platform::KeptRunChecker()));
 }
 
