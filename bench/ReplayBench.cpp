@@ -84,7 +84,9 @@ class Kept final : public IRunEvents {
     void RunBegins(const TRunStart&) override {}
     void RunEnds(const TRunEnd&) override {}
     void RunSettled(const TRunEnd&) override {}
-    void RunRecorded(const TRunEnd&, const Bytes& replay) override { Replay = replay; }
+    void RunRecorded(const TRunEnd&, const Bytes& replay, const TScoreRanks&) override {
+        Replay = replay;
+    }
     Bytes Replay;
 };
 
@@ -92,7 +94,6 @@ class Kept final : public IRunEvents {
 // the dot stepping 10 pixels forward and back; then given up.
 const Bytes& LongRun() {
     static const Bytes bytes = [] {
-        ResetSettingsToDefaults();
         Kept kept;
         headless::THeadlessGame game({38, nullptr, &kept});
         game.Start();
@@ -111,7 +112,6 @@ const Bytes& LongRun() {
         }
         game.Press(vkEscape);
         if (s.State() == gsNameEntry) game.Press(vkReturn);
-        ResetSettingsToDefaults();
         return kept.Replay;
     }();
     return bytes;
@@ -123,9 +123,7 @@ std::int64_t PlainTicks(const TReplay& replay) {
     game.Start();
     TSession& s = game.Session();
     TForm_Game& form = s.Form();
-    LastStage = replay.Header.LastStage;
-    GameTime = replay.Header.GameTime;
-    Interval = replay.Header.Interval;
+    form.Rules = {replay.Header.LastStage, replay.Header.GameTime, replay.Header.Interval};
     form.Mode = replay.Header.Mode;
     form.Stage = replay.Header.StartStage;
     s.Key(vkReturn);
@@ -133,12 +131,11 @@ std::int64_t PlainTicks(const TReplay& replay) {
         while (form.RunTicks < e.Tick && form.GameState == gsPlaying) {
             game.Clock.Now = form.StartPhase != TStartPhase::None
                                  ? std::max(game.Clock.Now, form.StartPhaseEnds)
-                                 : form.LastTick + Interval + 1;
+                                 : form.LastTick + form.Rules.Interval + 1;
             s.Idle();
         }
         if (e.Kind == TReplayEventKind::Key) s.Key(e.Key);
     }
-    ResetSettingsToDefaults();
     return form.RunTicks;
 }
 
@@ -191,15 +188,12 @@ void BM_VerifyLongRun(benchmark::State& state) {
 // stage stood out until its time ends (GameTime / Interval ticks), Return
 // to retry; then given up. Ticks run without frames, as a check runs them.
 Bytes Attempts(int attempts, int keys, std::int32_t gameTime, std::int32_t interval) {
-    ResetSettingsToDefaults();
     Kept kept;
     headless::THeadlessGame game({38, nullptr, &kept});
     game.Start();
     TSession& s = game.Session();
     TForm_Game& form = s.Form();
-    LastStage = 1;
-    GameTime = gameTime;
-    Interval = interval;
+    form.Rules = {1, gameTime, interval};
     s.Key(vkReturn);
     for (int attempt = 0; attempt < attempts; ++attempt) {
         if (attempt > 0) s.Key(vkReturn);
@@ -209,13 +203,12 @@ Bytes Attempts(int attempts, int keys, std::int32_t gameTime, std::int32_t inter
         while (form.GameState == gsPlaying) {
             game.Clock.Now = form.StartPhase != TStartPhase::None
                                  ? std::max(game.Clock.Now, form.StartPhaseEnds)
-                                 : form.LastTick + Interval + 1;
+                                 : form.LastTick + form.Rules.Interval + 1;
             s.Idle();
         }
     }
     s.Key(vkEscape);
     if (s.State() == gsNameEntry) s.Key(vkReturn);
-    ResetSettingsToDefaults();
     return kept.Replay;
 }
 

@@ -109,7 +109,7 @@ void FreshList(benchmark::State& state) {
     for (auto _ : state) {
         TDiskReplayShelf shelf(f.Folder(), f.Settings(), nullptr, nullptr);
         const auto t0 = Clock::now();
-        runs = shelf.KeptRuns().size();
+        runs = shelf.KeptRuns(TScoreRanks{}).size();
         seconds += std::chrono::duration<double>(Clock::now() - t0).count();
     }
     Report(state, seconds, floor, runs);
@@ -119,12 +119,12 @@ void KnownList(benchmark::State& state) {
     const TBenchFolder& f = Of(static_cast<int>(state.range(0)));
     const double floor = FloorSeconds(f.Folder());
     TDiskReplayShelf shelf(f.Folder(), f.Settings(), nullptr, nullptr);
-    shelf.KeptRuns();
+    shelf.KeptRuns(TScoreRanks{});
     double seconds = 0;
     std::size_t runs = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        runs = shelf.KeptRuns().size();
+        runs = shelf.KeptRuns(TScoreRanks{}).size();
         seconds += std::chrono::duration<double>(Clock::now() - t0).count();
     }
     Report(state, seconds, floor, runs);

@@ -67,7 +67,6 @@ std::int64_t PlayRun(headless::THeadlessGame& game) {
 }
 
 void BM_WholeRun(benchmark::State& state) {
-    ResetSettingsToDefaults();
     headless::THeadlessGame game({38});
     game.Start();
     for (int i = 0; i < state.range(0); ++i)
@@ -82,7 +81,6 @@ void BM_WholeRun(benchmark::State& state) {
         static_cast<double>(steps) / static_cast<double>(state.iterations());
     state.counters["ns_per_step"] = ns / static_cast<double>(steps);
     state.counters["x_floor"] = ns / static_cast<double>(steps) / Floor();
-    ResetSettingsToDefaults();
 }
 
 BENCHMARK(BM_FloorFrame);

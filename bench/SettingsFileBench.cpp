@@ -91,9 +91,10 @@ void PlainRead(benchmark::State& state) {
 
 void Load(benchmark::State& state) {
     const TBenchFile file(Content(static_cast<int>(state.range(0))));
+    TGameSettings game;
     for (auto _ : state) {
-        const std::string message = LoadSettings(file.Place);
-        if (!message.empty() || LastStage != 12) state.SkipWithError("not read");
+        const std::string message = LoadSettings(file.Place, game);
+        if (!message.empty() || game.Rules.LastStage != 12) state.SkipWithError("not read");
     }
     state.SetBytesProcessed(state.iterations() *
                             static_cast<std::int64_t>(fs::file_size(file.File())));
@@ -102,11 +103,12 @@ void Load(benchmark::State& state) {
 
 void Save(benchmark::State& state) {
     const TBenchFile file(Content(static_cast<int>(state.range(0))));
-    LoadSettings(file.Place);
+    TGameSettings game;
+    LoadSettings(file.Place, game);
     for (auto _ : state) {
-        ++GameTime;
-        if (GameTime > 180) GameTime = 5;
-        SaveSettings(file.Place);
+        std::int32_t& gameTime = game.Rules.GameTime;
+        if (++gameTime > 180) gameTime = 5;
+        SaveSettings(file.Place, game);
     }
     state.SetBytesProcessed(state.iterations() *
                             static_cast<std::int64_t>(fs::file_size(file.File())));

@@ -58,7 +58,8 @@ void BM_Tick(benchmark::State& state) {
     test::ScriptedRandom random;
     test::FixedPitchMeasurer measurer;
     TMemorySettingsStore store;
-    TForm_Game form(clock, random, measurer, store);
+    TGameSettings settings;
+    TForm_Game form(clock, random, measurer, store, settings);
     form.FormCreate();
     form.Canvas.FillRect(0, 0, FieldWidth, FieldHeight, clWhite);
     const std::int32_t speed = static_cast<std::int32_t>(state.range(0));

@@ -6,19 +6,13 @@
 
 namespace mirelvon {
 
-TNumberSeparators& NumberSeparators() {
-    static TNumberSeparators seps;
-    return seps;
-}
-
 std::string PadLeft(const std::string& text, int width) {
     if (width <= 0 || static_cast<int>(text.size()) >= width) return text;
     return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
 }
 
 namespace {
-std::string Group(const std::string& digits) {
-    const std::string& sep = NumberSeparators().Thousands;
+std::string Group(const std::string& digits, const std::string& sep) {
     std::string out;
     const std::size_t n = digits.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -29,7 +23,7 @@ std::string Group(const std::string& digits) {
 }
 } // namespace
 
-std::string FormatN(double value, int decimals, int width) {
+std::string FormatN(double value, int decimals, int width, const TNumberSeparators& seps) {
     if (decimals < 0) decimals = 0;
     if (decimals > 18) decimals = 18;
     // Round half away from zero at the requested decimals, from the exact
@@ -55,24 +49,24 @@ std::string FormatN(double value, int decimals, int width) {
             ++kept[static_cast<std::size_t>(i)];
     }
     const std::size_t intLen = kept.size() - static_cast<std::size_t>(decimals);
-    std::string out = Group(kept.substr(0, intLen));
-    if (decimals > 0) out += NumberSeparators().Decimal + kept.substr(intLen);
+    std::string out = Group(kept.substr(0, intLen), seps.Thousands);
+    if (decimals > 0) out += seps.Decimal + kept.substr(intLen);
     bool zero = kept.find_first_not_of('0') == std::string::npos;
     if (value < 0 && !zero) out = "-" + out;
     return PadLeft(out, width);
 }
 
-std::string FormatN(std::int64_t value, int decimals, int width) {
+std::string FormatN(std::int64_t value, int decimals, int width, const TNumberSeparators& seps) {
     if (decimals == 0) {
         const bool neg = value < 0;
         // Magnitude without overflow for INT64_MIN.
         const std::uint64_t mag =
             neg ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-        std::string out = Group(std::to_string(mag));
+        std::string out = Group(std::to_string(mag), seps.Thousands);
         if (neg) out = "-" + out;
         return PadLeft(out, width);
     }
-    return FormatN(static_cast<double>(value), decimals, width);
+    return FormatN(static_cast<double>(value), decimals, width, seps);
 }
 
 } // namespace mirelvon

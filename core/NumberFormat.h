@@ -14,12 +14,12 @@ struct TNumberSeparators {
     std::string Decimal = ".";
 };
 
-// The separators in use; the front end sets them from the user's locale.
-TNumberSeparators& NumberSeparators();
-
-// "%<width>.<decimals>n" applied to value.
-std::string FormatN(double value, int decimals = 0, int width = 0);
-std::string FormatN(std::int64_t value, int decimals = 0, int width = 0);
+// "%<width>.<decimals>n" applied to value, with the separators of a locale
+// (the front end reads the user's; a comma and a point by default).
+std::string FormatN(double value, int decimals = 0, int width = 0,
+                    const TNumberSeparators& seps = {});
+std::string FormatN(std::int64_t value, int decimals = 0, int width = 0,
+                    const TNumberSeparators& seps = {});
 
 // "%<width>d" and "%<width>s": right-aligned, never cut.
 std::string PadLeft(const std::string& text, int width);

@@ -33,8 +33,9 @@ struct TSnapshot {
     bool operator==(const TSnapshot&) const = default;
 };
 
-TSnapshot Take() {
-    return {LastStage, GameTime, Interval, LastName, ScoreRanks, WindowSettings};
+TSnapshot Take(const TGameSettings& g) {
+    return {g.Rules.LastStage,  g.Rules.GameTime,     g.Rules.Interval,
+            g.Records.LastName, g.Records.ScoreRanks, g.Records.WindowSettings};
 }
 
 [[noreturn]] void Fail(const char* what) {
@@ -81,24 +82,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("an unchanged file did not come out as it went in");
     CheckUtf8(AnsiToUtf8(std::string(bytes)));
 
-    ResetSettingsToDefaults();
-    ReadSettingsText(bytes);
-    if (LastStage < 1 || LastStage > 100) Fail("LastStage out of range");
-    if (GameTime < 5 || GameTime > 180) Fail("GameTime out of range");
-    if (LastName.size() > 3) Fail("LastName longer than three");
+    TGameSettings game;
+    ReadSettingsText(bytes, game);
+    if (game.Rules.LastStage < 1 || game.Rules.LastStage > 100) Fail("LastStage out of range");
+    if (game.Rules.GameTime < 5 || game.Rules.GameTime > 180) Fail("GameTime out of range");
+    if (game.Records.LastName.size() > 3) Fail("LastName longer than three");
     for (std::int32_t n = 1; n <= 5; ++n)
-        CheckUtf8(AnsiToUtf8(FormatRankLine(n, ScoreRanks[static_cast<std::size_t>(n - 1)])));
-    const TSnapshot loaded = Take();
+        CheckUtf8(AnsiToUtf8(
+            FormatRankLine(n, game.Records.ScoreRanks[static_cast<std::size_t>(n - 1)])));
+    const TSnapshot loaded = Take(game);
     // A copy that added nothing, saving over a file nobody changed, saves
     // the ranking it read, whatever that is.
-    if (MergeRanking(loaded.Ranks, loaded.Ranks, LoadedScoreRanks) != loaded.Ranks)
+    if (MergeRanking(loaded.Ranks, loaded.Ranks, game.Records.LoadedScoreRanks) != loaded.Ranks)
         Fail("merging a ranking with itself changed it");
 
     // Saving over the file and loading again restores everything.
-    const std::string saved = WriteSettingsText(bytes);
-    ResetSettingsToDefaults();
-    ReadSettingsText(saved);
-    const TSnapshot reloaded = Take();
+    const std::string saved = WriteSettingsText(bytes, game);
+    TGameSettings again;
+    ReadSettingsText(saved, again);
+    const TSnapshot reloaded = Take(again);
     bool allStable = Stable(loaded.LastName);
     if (reloaded.LastStage != loaded.LastStage || reloaded.GameTime != loaded.GameTime ||
         reloaded.Interval != loaded.Interval)
@@ -113,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!Stable(want.Name)) want.Name = got.Name;
         if (!(want == got)) Fail("a ranking entry changed on the way through the file");
     }
-    if (allStable && WriteSettingsText(saved) != saved) Fail("saving twice changed the file");
+    if (allStable && WriteSettingsText(saved, again) != saved)
+        Fail("saving twice changed the file");
 
     // The loader on disk sees the same as the loader on bytes.
     const fs::path file = scratchDir / SettingsFileName;
@@ -123,9 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         Fail("scratch file not made");
     }
-    ResetSettingsToDefaults();
-    if (!LoadSettings(TSettingsPlace{scratchDir, {}}).empty())
+    TGameSettings fromDisk;
+    if (!LoadSettings(TSettingsPlace{scratchDir, {}}, fromDisk).empty())
         Fail("a readable file was reported unreadable");
-    if (!(Take() == loaded)) Fail("loading from disk differs from loading the bytes");
+    if (!(Take(fromDisk) == loaded)) Fail("loading from disk differs from loading the bytes");
     return 0;
 }

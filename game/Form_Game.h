@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/Interfaces.h"
+#include "core/NumberFormat.h"
 #include "core/Playfield.h"
 #include "core/Types.h"
 #include "core/Widgets.h"
@@ -44,6 +45,9 @@ class TForm_Game {
     // The rules this game plays under: the player's once they are read, or a
     // challenge's for its run.
     TRules Rules;
+    // How numbers are written: the separators of the player's locale, as
+    // the front end read them.
+    TNumberSeparators Numbers;
 
     // --- game fields -------------------------------------------------------
     TGameState GameState = gsNone;

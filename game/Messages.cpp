@@ -31,7 +31,7 @@ void TForm_Game::ShowMode() {
 }
 
 void TForm_Game::ShowScore() {
-    SetCaption(Lbl_Score, "Score " + FormatN(std::int64_t{Score}));
+    SetCaption(Lbl_Score, "Score " + FormatN(std::int64_t{Score}, 0, 0, Numbers));
 }
 
 void TForm_Game::ShowRestTime() {
@@ -40,7 +40,7 @@ void TForm_Game::ShowRestTime() {
     const std::int64_t ms = RestTime;
     const std::int64_t tenths = (std::llabs(ms) + 50) / 100;
     std::string text =
-        FormatN(tenths / 10) + NumberSeparators().Decimal + std::to_string(tenths % 10);
+        FormatN(tenths / 10, 0, 0, Numbers) + Numbers.Decimal + std::to_string(tenths % 10);
     if (ms < 0 && tenths != 0) text = "-" + text;
     SetCaption(Lbl_Rest, "Time " + text);
 }

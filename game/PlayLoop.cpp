@@ -166,8 +166,9 @@ namespace {
 std::int32_t StageWorth(std::int32_t restTime, std::int32_t stage) {
     return CheckedAdd(restTime / 100, CheckedMul(stage, 100));
 }
-std::string ScoreChange(std::int32_t old, std::int32_t now) {
-    return "Score " + FormatN(std::int64_t{old}) + " -> " + FormatN(std::int64_t{now});
+std::string ScoreChange(std::int32_t old, std::int32_t now, const TNumberSeparators& seps) {
+    return "Score " + FormatN(std::int64_t{old}, 0, 0, seps) + " -> " +
+           FormatN(std::int64_t{now}, 0, 0, seps);
 }
 } // namespace
 
@@ -183,12 +184,12 @@ std::int32_t TForm_Game::ScoreClearedStage(TGameState state) {
 void TForm_Game::StageClear() {
     const std::int32_t old = ScoreClearedStage(gsCleared);
     Stage = CheckedAdd(Stage, 1); // the readout changes when the next stage starts
-    ShowMessageLines({"Goal!", ScoreChange(old, Score), "", "NextStage - Return"});
+    ShowMessageLines({"Goal!", ScoreChange(old, Score, Numbers), "", "NextStage - Return"});
 }
 
 void TForm_Game::AllClear() {
     const std::int32_t old = ScoreClearedStage(gsAllCleared); // Stage stays the final one
-    ShowMessageLines({"Last Stage Clear!", ScoreChange(old, Score), "", "Push Return"});
+    ShowMessageLines({"Last Stage Clear!", ScoreChange(old, Score, Numbers), "", "Push Return"});
 }
 
 } // namespace mirelvon

@@ -30,8 +30,9 @@ void TForm_Game::ShowRanking() {
         FindRankLabel(n)->Font.Color = clBlack;
     for (std::int32_t n = 1; n <= 5; ++n) {
         if (TLabel* l = FindRankLabel(n))
-            SetCaption(*l,
-                       AnsiToUtf8(FormatRankLine(n, Settings.Records.ScoreRanks[static_cast<std::size_t>(n - 1)])));
+            SetCaption(
+                *l, AnsiToUtf8(FormatRankLine(
+                        n, Settings.Records.ScoreRanks[static_cast<std::size_t>(n - 1)], Numbers)));
     }
 }
 

@@ -173,7 +173,8 @@ void TReplayDriver::PlayAll() {
 }
 
 TSessionParts TReplaySession::Parts(IFrontEnd& frontEnd, const IGlyphSource& glyphs, IClock& clock,
-                                    ISettingsStore& store, std::uint64_t seed) {
+                                    ISettingsStore& store, std::uint64_t seed,
+                                    const TNumberSeparators& numbers) {
     TSessionParts parts;
     parts.FrontEnd = &frontEnd;
     parts.Clock = &clock;
@@ -181,12 +182,14 @@ TSessionParts TReplaySession::Parts(IFrontEnd& frontEnd, const IGlyphSource& gly
     parts.Store = &store;
     parts.Seeds = TRunSeeds(seed);
     parts.PlaysAgain = true;
+    parts.Numbers = numbers;
     return parts;
 }
 
-TReplaySession::TReplaySession(IFrontEnd& frontEnd, const IGlyphSource& glyphs, TReplay replay)
+TReplaySession::TReplaySession(IFrontEnd& frontEnd, const IGlyphSource& glyphs, TReplay replay,
+                               const TNumberSeparators& numbers)
     : replay_(std::move(replay)),
-      session_(Parts(frontEnd, glyphs, clock_, store_, replay_.Header.Seed)),
+      session_(Parts(frontEnd, glyphs, clock_, store_, replay_.Header.Seed, numbers)),
       driver_(session_, clock_, replay_) {}
 
 } // namespace mirelvon

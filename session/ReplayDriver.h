@@ -109,7 +109,8 @@ class TReplayDriver {
 // without a window; watching runs one in the window the front end has.
 class TReplaySession {
   public:
-    TReplaySession(IFrontEnd& frontEnd, const IGlyphSource& glyphs, TReplay replay);
+    TReplaySession(IFrontEnd& frontEnd, const IGlyphSource& glyphs, TReplay replay,
+                   const TNumberSeparators& numbers = {});
     // The session's start-up, ending on the title; false when it cannot run
     // (said through the front end).
     bool Start() { return session_.Start(); }
@@ -123,7 +124,8 @@ class TReplaySession {
 
   private:
     static TSessionParts Parts(IFrontEnd& frontEnd, const IGlyphSource& glyphs, IClock& clock,
-                               ISettingsStore& store, std::uint64_t seed);
+                               ISettingsStore& store, std::uint64_t seed,
+                               const TNumberSeparators& numbers);
 
     TReplay replay_;
     TMemorySettingsStore store_;

@@ -21,8 +21,9 @@ void TPaceClock::SetSpeed(std::int64_t speed) {
 }
 
 TReplayWatch::TReplayWatch(IFrontEnd& frontEnd, IClock& real, const IGlyphSource& glyphs,
-                           TReplay replay, std::int64_t titleHoldMs)
-    : frontEnd_(frontEnd), pace_(real), run_(frontEnd, glyphs, std::move(replay)),
+                           TReplay replay, std::int64_t titleHoldMs,
+                           const TNumberSeparators& numbers)
+    : frontEnd_(frontEnd), pace_(real), run_(frontEnd, glyphs, std::move(replay), numbers),
       titleHoldMs_(titleHoldMs) {
     // A pause of the player's shows as long as an outcome screen does.
     run_.Driver().SetPauseMs(WatchHoldMs);

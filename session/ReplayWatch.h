@@ -43,8 +43,9 @@ class TReplayWatch {
   public:
     // The front end's window, its real clock and its glyphs. The title
     // stays `titleHoldMs` before the run starts.
+    // `numbers`: how the player's locale writes numbers.
     TReplayWatch(IFrontEnd& frontEnd, IClock& real, const IGlyphSource& glyphs, TReplay replay,
-                 std::int64_t titleHoldMs = WatchHoldMs);
+                 std::int64_t titleHoldMs = WatchHoldMs, const TNumberSeparators& numbers = {});
 
     // The watching session's start-up, ending on the title; false when it
     // cannot run (said through the front end).

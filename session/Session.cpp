@@ -12,8 +12,9 @@ TSession::TSession(const TSessionParts& parts)
     : parts_(parts), glyphs_(std::make_unique<TGlyphCache>(*parts.Glyphs)),
       painter_(std::make_unique<TFormPainter>(*glyphs_)), random_(parts.Seeds.Peek()),
       policy_(settings_.Records.WindowSettings), pads_(parts.Pads), seeds_(parts.Seeds) {
-    form_ = std::make_unique<TForm_Game>(*parts_.Clock, random_, *glyphs_, *parts_.Store,
-                                         settings_, parts_.ExeDir);
+    form_ = std::make_unique<TForm_Game>(*parts_.Clock, random_, *glyphs_, *parts_.Store, settings_,
+                                         parts_.ExeDir);
+    form_->Numbers = parts_.Numbers;
     if (parts_.PlaysAgain) recorder_.KeepResultOnly();
     // A challenge names the first run's layouts; later runs follow from it.
     if (parts_.Challenge) {
@@ -247,7 +248,8 @@ bool TSession::WatchEntry(int entry) {
     if (rank.Name.empty()) return false;
     bool started = false;
     Guarded([&] {
-        const std::vector<TShelvedRun> runs = parts_.KeptRuns->KeptRuns(settings_.Records.ScoreRanks);
+        const std::vector<TShelvedRun> runs =
+            parts_.KeptRuns->KeptRuns(settings_.Records.ScoreRanks);
         const std::size_t found = RunOfEntry(runs, rank);
         std::vector<std::uint8_t> bytes;
         if (found == runs.size() || !parts_.KeptRuns->ReadKeptRun(runs[found].File, bytes)) return;

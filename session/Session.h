@@ -83,6 +83,8 @@ struct TSessionParts {
     // A recorded run played again (a check, a watch): the recorder keeps
     // only what the run came to, not its events again.
     bool PlaysAgain = false;
+    // How the game writes numbers: the separators of the player's locale.
+    TNumberSeparators Numbers;
 };
 
 class TTitleWatch;

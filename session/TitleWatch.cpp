@@ -7,8 +7,8 @@ namespace mirelvon {
 
 // The player has just seen the title: the run begins at once.
 TTitleWatch::TTitleWatch(const TSessionParts& game, const TReplay& replay)
-    : real_(*game.Clock), window_(*game.FrontEnd), watch_(window_, real_, *game.Glyphs, replay, 0) {
-}
+    : real_(*game.Clock), window_(*game.FrontEnd),
+      watch_(window_, real_, *game.Glyphs, replay, 0, game.Numbers) {}
 
 TTitleWatch::TTurn TTitleWatch::Step() {
     TTurn turn;

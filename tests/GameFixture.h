@@ -41,14 +41,8 @@ inline std::filesystem::path MakeTempDir(const std::string& tag) {
 
 class GameFixture : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ResetSettingsToDefaults();
-        MakeForm();
-    }
-    void TearDown() override {
-        form.reset();
-        ResetSettingsToDefaults();
-    }
+    void SetUp() override { MakeForm(); }
+    void TearDown() override { form.reset(); }
 
     // What the form sizes its labels with: the fixed-pitch measurer, or the
     // glyph cache of a fixture that paints the form.
@@ -58,9 +52,16 @@ class GameFixture : public ::testing::Test {
     // reading them must give no message unless `notice` is expected.
     void MakeForm(std::deque<std::int32_t> draws = {}, const std::string& notice = "") {
         random = std::make_unique<ScriptedRandom>(std::move(draws));
-        form = std::make_unique<TForm_Game>(clock, *random, Measurer(), store);
+        form = std::make_unique<TForm_Game>(clock, *random, Measurer(), store, settings);
         EXPECT_EQ(form->FormCreate(), notice);
         form->FormShow();
+    }
+
+    // The player's rules, as if the settings file had held them: the game
+    // plays by them and saves them.
+    void UseRules(const TRules& rules) {
+        settings.Rules = rules;
+        form->Rules = rules;
     }
 
     void Key(int key) { form->FormKeyDown(key); }
@@ -92,6 +93,7 @@ class GameFixture : public ::testing::Test {
     FixedPitchMeasurer measurer;
     std::unique_ptr<ScriptedRandom> random;
     TMemorySettingsStore store;
+    TGameSettings settings; // the game's, which the form reads and saves
     std::unique_ptr<TForm_Game> form;
 };
 

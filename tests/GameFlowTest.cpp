@@ -68,7 +68,7 @@ TEST_F(GameFlow, ARetryReplaysTheSameLayoutWithACleanTrail) {
 }
 
 TEST_F(GameFlow, TitleKeysWrapTheStageAndCycleTheModeSkippingBitmap) {
-    LastStage = 3;
+    UseRules({3, 60, 50});
     Key(vkLeft);
     EXPECT_EQ(form->Stage, 3);
     EXPECT_EQ(form->Lbl_Stage.Caption, "Stage 3");
@@ -90,7 +90,7 @@ TEST_F(GameFlow, TitleKeysWrapTheStageAndCycleTheModeSkippingBitmap) {
     Key(vkUp);
     EXPECT_NE(Message().find("     Mode = Random\r\n"), std::string::npos);
 
-    LastStage = 1;
+    UseRules({1, 60, 50});
     form->Stage = 1;
     Key(vkLeft);
     Key(vkRight);
@@ -113,7 +113,8 @@ TEST_F(GameFlow, TheTitlePlacesTheCreditInTheCornerAndHidesThePlayfield) {
 
 TEST_F(GameFlow, KeysOutsideTheirStatesDoNothing) {
     // Before the title is first shown nothing reacts.
-    auto early = std::make_unique<TForm_Game>(clock, *random, measurer, store);
+    TGameSettings earlySettings;
+    auto early = std::make_unique<TForm_Game>(clock, *random, measurer, store, earlySettings);
     early->FormCreate();
     early->FormKeyDown(vkReturn);
     EXPECT_EQ(early->GameState, gsNone);
@@ -152,15 +153,14 @@ TEST_F(GameFlow, GivingUpWithNoScoreReturnsToTheTitleUnranked) {
     Key(vkEscape);
     EXPECT_EQ(form->GameState, gsTitle);
     EXPECT_EQ(form->RankIndex, 5);
-    for (const TScoreRank& r : ScoreRanks)
+    for (const TScoreRank& r : settings.Records.ScoreRanks)
         EXPECT_EQ(r, TScoreRank{});
     EXPECT_EQ(form->Stage, 1);
 }
 
 TEST_F(GameFlow, ClearingTheFinalStageLeadsToNameEntryAndTheRanking) {
-    LastStage = 1;
     MakeForm(StraightToGoal);
-    LastStage = 1;
+    UseRules({1, 60, 50});
     Key(vkReturn);
     PassStartMessages();
     RunUntilStageEnds();
@@ -183,21 +183,16 @@ TEST_F(GameFlow, ClearingTheFinalStageLeadsToNameEntryAndTheRanking) {
     EXPECT_EQ(form->Lbl_Name.Caption, "BZ@");
     Key(vkReturn);
     EXPECT_EQ(form->GameState, gsTitle);
-    EXPECT_EQ(LastName, "BZ@");
-    EXPECT_EQ(ScoreRanks[0], (TScoreRank{score, "BZ@", 1, 1, mdNormal}));
+    EXPECT_EQ(settings.Records.LastName, "BZ@");
+    EXPECT_EQ(settings.Records.ScoreRanks[0], (TScoreRank{score, "BZ@", 1, 1, mdNormal}));
     EXPECT_EQ(form->Score, 0);
     EXPECT_EQ(form->Lbl_Score.Caption,
               "Score " + std::to_string(score)); // shown until the next stage
 }
 
 TEST_F(GameFlow, AGoalInTheTickTheTimeRunsOutEndsTheRunAsAClear) {
-    LastStage = 1;
-    GameTime = 5;
-    Interval = 1000;
     MakeForm(StraightToGoal);
-    LastStage = 1;
-    GameTime = 5;
-    Interval = 1000;
+    UseRules({1, 5, 1000});
     Key(vkReturn);
     Keys(vkRight, 119); // 120 px a tick: the fifth tick reaches the goal
     PassStartMessages();
@@ -214,10 +209,9 @@ TEST_F(GameFlow, ClosingMidStageOrDuringNameEntrySavesWhatTheGameHolds) {
         bool inNameEntry;
     };
     for (const Case c : {Case{false}, Case{true}}) {
-        ResetSettingsToDefaults();
         store.Text.clear();
         MakeForm(StraightToGoal);
-        LastStage = c.inNameEntry ? 1 : 30;
+        UseRules({c.inNameEntry ? 1 : 30, 60, 50});
         Key(vkReturn);
         PassStartMessages();
         RunUntilStageEnds();
@@ -228,14 +222,14 @@ TEST_F(GameFlow, ClosingMidStageOrDuringNameEntrySavesWhatTheGameHolds) {
         Key(vkDown); // an unfinished edit is not stored
         form->FormDestroy();
 
-        ResetSettingsToDefaults();
-        EXPECT_EQ(LoadSettings(store), "");
-        EXPECT_EQ(LastStage, c.inNameEntry ? 1 : 30);
-        EXPECT_EQ(LastName, "AAA");
+        TGameSettings saved;
+        EXPECT_EQ(LoadSettings(store, saved), "");
+        EXPECT_EQ(saved.Rules.LastStage, c.inNameEntry ? 1 : 30);
+        EXPECT_EQ(saved.Records.LastName, "AAA");
         const TScoreRank expected =
             c.inNameEntry ? TScoreRank{score, "", 1, 1, mdNormal} : TScoreRank{};
-        EXPECT_EQ(ScoreRanks[0], expected);
-        EXPECT_EQ(ScoreRanks[1], TScoreRank{});
+        EXPECT_EQ(saved.Records.ScoreRanks[0], expected);
+        EXPECT_EQ(saved.Records.ScoreRanks[1], TScoreRank{});
     }
 }
 

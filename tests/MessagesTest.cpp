@@ -34,15 +34,32 @@ TEST(NumberFormat, GroupsThousandsRoundsAndPads) {
     EXPECT_EQ(FormatN(std::int64_t{INT64_MIN}), "-9,223,372,036,854,775,808");
 }
 
-TEST(NumberFormat, FollowsTheSeparatorsInUse) {
-    const TNumberSeparators saved = NumberSeparators();
-    NumberSeparators() = {".", ","};
-    EXPECT_EQ(FormatN(std::int64_t{1234567}), "1.234.567");
-    EXPECT_EQ(FormatN(1234.25, 1), "1.234,3");
-    NumberSeparators() = saved;
+TEST(NumberFormat, FollowsTheSeparatorsGiven) {
+    const TNumberSeparators german{".", ","};
+    EXPECT_EQ(FormatN(std::int64_t{1234567}, 0, 0, german), "1.234.567");
+    EXPECT_EQ(FormatN(1234.25, 1, 0, german), "1.234,3");
 }
 
 using Messages = GameFixture;
+
+// A game writes its numbers as its player's locale does; a game beside it
+// keeps its own.
+TEST_F(Messages, TheReadoutsFollowTheGamesSeparators) {
+    TGameSettings otherSettings;
+    TForm_Game other(clock, *random, measurer, store, otherSettings);
+    other.FormCreate();
+    form->Numbers = {".", ","};
+    for (TForm_Game* f : {form.get(), &other}) {
+        f->Score = 1234567;
+        f->RestTime = 59'950;
+        f->ShowScore();
+        f->ShowRestTime();
+    }
+    EXPECT_EQ(form->Lbl_Score.Caption, "Score 1.234.567");
+    EXPECT_EQ(form->Lbl_Rest.Caption, "Time 60,0");
+    EXPECT_EQ(other.Lbl_Score.Caption, "Score 1,234,567");
+    EXPECT_EQ(other.Lbl_Rest.Caption, "Time 60.0");
+}
 
 TEST_F(Messages, TheTitleBlockIsCentredWithABlankFirstLine) {
     // On the title the playfield panel is 340 wide beside the ranking.

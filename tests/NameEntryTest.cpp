@@ -15,13 +15,13 @@ namespace {
 
 class NameEntry : public ::testing::Test {
   protected:
-    void SetUp() override { ResetSettingsToDefaults(); }
-    void TearDown() override { ResetSettingsToDefaults(); }
+    // Each case of a table begins with a first start's settings.
+    void SetUp() override { settings_ = TGameSettings{}; }
 
     // A run of 1234 points that takes place 2 (RankIndex 1).
     void EnterAfterRun(const std::string& lastName) {
-        LastName = lastName;
-        ScoreRanks[0].Score = 5000;
+        settings_.Records.LastName = lastName;
+        settings_.Records.ScoreRanks[0].Score = 5000;
         form_.Score = 1234;
         form_.RunStartStage = 2;
         form_.RunLastStage = 9;
@@ -39,7 +39,8 @@ class NameEntry : public ::testing::Test {
     test::ScriptedRandom random_{{}, true};
     test::FixedPitchMeasurer measurer_;
     TMemorySettingsStore store_;
-    TForm_Game form_{clock_, random_, measurer_, store_};
+    TGameSettings settings_;
+    TForm_Game form_{clock_, random_, measurer_, store_, settings_};
 };
 
 TEST_F(NameEntry, BeginLaysOutThePanelAndMarksTheNewEntry) {
@@ -135,9 +136,10 @@ TEST_F(NameEntry, ReturnStoresTheNameAndGoesToTheTitle) {
         EnterAfterRun(c.LastName);
         Press(c.Keys);
         form_.NameEntryKey(vkReturn);
-        EXPECT_EQ(LastName, c.Stored) << c.LastName;
-        EXPECT_EQ(ScoreRanks[1], (TScoreRank{1234, c.Stored, 2, 9, mdMaze})) << c.LastName;
-        EXPECT_EQ(ScoreRanks[0].Score, 5000);
+        EXPECT_EQ(settings_.Records.LastName, c.Stored) << c.LastName;
+        EXPECT_EQ(settings_.Records.ScoreRanks[1], (TScoreRank{1234, c.Stored, 2, 9, mdMaze}))
+            << c.LastName;
+        EXPECT_EQ(settings_.Records.ScoreRanks[0].Score, 5000);
         EXPECT_EQ(form_.GameState, gsTitle);
         EXPECT_FALSE(form_.Pnl_Name.Visible);
         EXPECT_EQ(form_.Lbl_Rank2.Font.Color, clBlack);

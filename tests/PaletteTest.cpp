@@ -77,7 +77,7 @@ TEST(Palette, WallsGoalFloorAndTrailStayFarApartWithoutRedOrGreen) {
     EXPECT_EQ(PresentedColour(clLime, PaletteGame), clLime);
 }
 
-class Picture : public SettingsAtDefaults {
+class Picture : public ::testing::Test {
   protected:
     // A session on seed 7's first Maze stage, `ticks` ticks in.
     std::unique_ptr<THeadlessGame> Stage(const std::string& settings, int ticks) {

@@ -32,7 +32,7 @@ constexpr std::int64_t StepMs = 7;
 
 using Kept = KeptReplays;
 
-class Pause : public SettingsAtDefaults {
+class Pause : public ::testing::Test {
   protected:
     THeadlessGame& Make(const std::string& settings = {}, IPadSource* pads = nullptr) {
         game = std::make_unique<THeadlessGame>(headless::THeadlessOptions{OpenSeed, pads, &kept});
@@ -93,7 +93,7 @@ TEST_F(Pause, APauseTakesNoTimeOffTheStageWhateverTheInterval) {
         TPoint at[2];
         for (int paused = 0; paused < 2; ++paused) {
             Make();
-            Interval = interval;
+            game->Session().Form().Rules.Interval = interval;
             game->Press(vkReturn);
             rest[paused] = Play(30, 12, paused ? 10'000 : 0);
             at[paused] = game->Session().Form().CurPos;
@@ -137,7 +137,7 @@ TEST_F(Pause, APauseAskedForDuringTheStartMessagesComesBeforeTheFirstTick) {
             EXPECT_EQ(f.RunTicks, 0);
         else
             EXPECT_GE(f.RunTicks, 12);
-        EXPECT_EQ(f.RestTime, GameTime * 1000 - f.RunTicks * Interval);
+        EXPECT_EQ(f.RestTime, f.Rules.GameTime * 1000 - f.RunTicks * f.Rules.Interval);
     }
 }
 
@@ -256,8 +256,8 @@ TEST_F(Pause, AReplayWithPausesVerifiesAndClaimsWhatTheSameRunWithout) {
     for (const bool pauses : {false, true}) {
         SCOPED_TRACE(pauses ? "with pauses" : "without");
         THeadlessGame& g = Make();
-        LastStage = 1;
         TForm_Game& f = g.Session().Form();
+        f.Rules.LastStage = 1;
         g.Press(vkReturn);
         if (pauses) g.Press(vkP); // during "Ready"
         PastStart();

@@ -144,7 +144,7 @@ TEST_F(PlayLoop, ClearingScoresTenthsLeftPlusAHundredPerStage) {
 }
 
 TEST_F(PlayLoop, TheGoalOnTheFinalStageIsTheLastClear) {
-    LastStage = 5;
+    form->Rules.LastStage = 5;
     form->Canvas.SetPixel(11, 10, clLime);
     form->Stage = 5;
     form->RestTime = 5000;
@@ -202,7 +202,7 @@ TEST_F(PlayLoop, TicksRunOnTheFirstReadingPastTheInterval) {
 
 TEST_F(PlayLoop, AnIntervalOfZeroOrLessTakesOffTheRealTime) {
     for (std::int32_t interval : {0, -20}) {
-        Interval = interval;
+        form->Rules.Interval = interval;
         form->GameState = gsPlaying;
         form->CurPos = {100, 100};
         form->Speed = {0, 0};
@@ -269,7 +269,7 @@ TEST_F(PlayLoop, AnOverflowInATickFailsTheStageOnceAndTheStageCanBeRetried) {
         form->Speed = c.speed;
         form->Score = c.score;
         form->RestTime = 60000;
-        Interval = c.interval;
+        form->Rules.Interval = c.interval;
         form->LastTick = clock.Now;
         clock.Now += c.firstStepMs;
 
@@ -289,7 +289,7 @@ TEST_F(PlayLoop, AnOverflowInATickFailsTheStageOnceAndTheStageCanBeRetried) {
         EXPECT_EQ(form->Score, c.score);
         EXPECT_EQ(form->IdleWaitMs(), -1); // nothing left to do until a key
 
-        Interval = 50;
+        form->Rules.Interval = 50;
         Key(vkReturn); // the retry plays as any other
         EXPECT_EQ(form->GameState, gsPlaying);
         PassStartMessages();

@@ -16,14 +16,12 @@ namespace {
 
 class Ranking : public ::testing::Test {
   protected:
-    void SetUp() override { ResetSettingsToDefaults(); }
-    void TearDown() override { ResetSettingsToDefaults(); }
-
     test::FakeClock clock_;
     test::ScriptedRandom random_{{}, true}; // the ranking draws nothing
     test::FixedPitchMeasurer measurer_;
     TMemorySettingsStore store_;
-    TForm_Game form_{clock_, random_, measurer_, store_};
+    TGameSettings settings_;
+    TForm_Game form_{clock_, random_, measurer_, store_, settings_};
 };
 
 TEST_F(Ranking, InsertScoreTakesThePlaceOfTheFirstLowerEntry) {
@@ -53,7 +51,8 @@ TEST_F(Ranking, InsertScoreTakesThePlaceOfTheFirstLowerEntry) {
     };
     for (const auto& c : cases) {
         for (std::size_t i = 0; i < RankCount; ++i)
-            ScoreRanks[i] = {c.Before[i], std::string(1, static_cast<char>('A' + i)), 1, 1, 0};
+            settings_.Records.ScoreRanks[i] = {c.Before[i],
+                                               std::string(1, static_cast<char>('A' + i)), 1, 1, 0};
         form_.Score = c.Score;
         form_.RunStartStage = 4;
         form_.RunLastStage = 17;
@@ -62,11 +61,13 @@ TEST_F(Ranking, InsertScoreTakesThePlaceOfTheFirstLowerEntry) {
         form_.InsertScore();
         EXPECT_EQ(form_.RankIndex, c.RankIndex) << c.Score;
         for (std::size_t i = 0; i < RankCount; ++i) {
-            EXPECT_EQ(ScoreRanks[i].Score, c.After[i]) << c.Score << " place " << i;
-            EXPECT_EQ(ScoreRanks[i].Name, c.NamesAfter[i]) << c.Score << " place " << i;
+            EXPECT_EQ(settings_.Records.ScoreRanks[i].Score, c.After[i])
+                << c.Score << " place " << i;
+            EXPECT_EQ(settings_.Records.ScoreRanks[i].Name, c.NamesAfter[i])
+                << c.Score << " place " << i;
         }
         if (c.RankIndex < 5) {
-            EXPECT_EQ(ScoreRanks[static_cast<std::size_t>(c.RankIndex)],
+            EXPECT_EQ(settings_.Records.ScoreRanks[static_cast<std::size_t>(c.RankIndex)],
                       (TScoreRank{c.Score, "", 4, 17, mdCross}));
         }
     }
@@ -95,9 +96,9 @@ TEST(RankingLine, FormatsPlaceNameStagesModeAndScore) {
 }
 
 TEST_F(Ranking, ShowRankingFillsTheFiveLinesInBlackWithAccelerators) {
-    ScoreRanks[0] = {15234, "A&B", 1, 12, 2};
-    ScoreRanks[1] = {10, "&&", 1, 1, 0};
-    ScoreRanks[2] = {9, "\x82\x6c\x82\x72", 1, 1, 0}; // "ＭＳ"
+    settings_.Records.ScoreRanks[0] = {15234, "A&B", 1, 12, 2};
+    settings_.Records.ScoreRanks[1] = {10, "&&", 1, 1, 0};
+    settings_.Records.ScoreRanks[2] = {9, "\x82\x6c\x82\x72", 1, 1, 0}; // "ＭＳ"
     form_.Lbl_Rank3.Font.Color = clRed;
     form_.Pnl_Rank.Visible = false;
     form_.ShowRanking();

@@ -193,7 +193,9 @@ class Kept final : public IRunEvents {
     void RunBegins(const TRunStart&) override {}
     void RunEnds(const TRunEnd& run) override { Ends.push_back(run); }
     void RunSettled(const TRunEnd&) override {}
-    void RunRecorded(const TRunEnd&, const Bytes& replay) override { Replays.push_back(replay); }
+    void RunRecorded(const TRunEnd&, const Bytes& replay, const TScoreRanks&) override {
+        Replays.push_back(replay);
+    }
     std::vector<TRunEnd> Ends;
     std::vector<Bytes> Replays;
 };
@@ -201,13 +203,11 @@ class Kept final : public IRunEvents {
 // The first layout of seed 38 with LastStage 1 in Normal, as --seed 38 with
 // those settings draws it.
 std::vector<TColor> SeededLayout() {
-    ResetSettingsToDefaults();
     THeadlessGame g({StraightSeed});
     g.Store.Text = "[Basic]\r\nLastStage=1\r\nGameTime=9\r\nInterval=100\r\n";
     g.Start();
     g.Press(vkReturn);
     std::vector<TColor> pixels = g.Session().Form().Snapshot.Pixels();
-    ResetSettingsToDefaults();
     return pixels;
 }
 
@@ -244,7 +244,7 @@ TEST(Challenge, PlaysItsLayoutsUnderItsSettingsUnrankedAndSavesNothing) {
     EXPECT_EQ(s.State(), gsTitle);
     ASSERT_EQ(kept.Ends.size(), 1u);
     EXPECT_EQ(kept.Ends[0].RankIndex, 5);
-    EXPECT_EQ(ScoreRanks[0].Score, 0);
+    EXPECT_EQ(s.Ranking()[0].Score, 0);
     EXPECT_EQ(g.Store.Saves, 0);
 
     // Its replay carries the challenge and verifies.
@@ -257,16 +257,14 @@ TEST(Challenge, PlaysItsLayoutsUnderItsSettingsUnrankedAndSavesNothing) {
 
     // The player's own settings are back; the next run is an ordinary one.
     EXPECT_FALSE(s.ChallengePending());
-    EXPECT_EQ(LastStage, 5);
-    EXPECT_EQ(GameTime, 30);
-    EXPECT_EQ(Interval, 50);
+    EXPECT_TRUE(form.Rules == (TRules{5, 30, 50}));
+    EXPECT_TRUE(s.Settings().Rules == (TRules{5, 30, 50}));
     g.Press(vkDown);
     EXPECT_EQ(form.Mode, mdCross);
     EXPECT_EQ(s.Finish(), 0);
     EXPECT_EQ(g.Store.Saves, 1);
     EXPECT_NE(g.Store.Text.find("LastStage=5"), std::string::npos) << g.Store.Text;
     EXPECT_EQ(g.Store.Text.find("Score=" + std::to_string(score)), std::string::npos);
-    ResetSettingsToDefaults();
 }
 
 TEST(Challenge, LeftBeforeItsRunEndsWritesNothing) {
@@ -280,7 +278,6 @@ TEST(Challenge, LeftBeforeItsRunEndsWritesNothing) {
         g.Session().RequestClose();
         EXPECT_EQ(g.Session().Finish(), 0);
         EXPECT_EQ(g.Store.Saves, 0);
-        ResetSettingsToDefaults();
     }
 }
 

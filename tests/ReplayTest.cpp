@@ -47,20 +47,16 @@ struct TScript {
 
 // Plays the script through a whole session and returns the replay it left.
 Bytes Record(const TScript& s) {
-    ResetSettingsToDefaults();
     Kept kept;
     THeadlessGame game({s.Seed, nullptr, &kept});
     game.Start();
-    LastStage = s.LastStage;
-    GameTime = s.GameTime;
-    Interval = s.Interval;
+    game.Session().Form().Rules = {s.LastStage, s.GameTime, s.Interval};
     game.Session().Form().Mode = s.Mode;
     game.Session().Form().Stage = s.StartStage;
     game.Press(vkReturn);
     s.Play(game);
     // The run's end: past name entry, if it ranked.
     if (game.Session().State() == gsNameEntry) game.Press(vkReturn);
-    ResetSettingsToDefaults();
     return kept.Replays.empty() ? Bytes{} : kept.Replays.back();
 }
 
@@ -247,13 +243,10 @@ TEST(ReplayCorpus, ScriptedRunsAreRecordedAndVerified) {
 // among them), the outcome, the claim and the name once it is kept; and
 // the file reads back to the same.
 TEST(ReplayRecord, TheSessionKeepsTheRunItsResultAndItsName) {
-    ResetSettingsToDefaults();
     Kept kept;
     THeadlessGame game({StraightSeed, nullptr, &kept});
     game.Start();
-    LastStage = 1;
-    GameTime = 9;
-    Interval = 100;
+    game.Session().Form().Rules = {1, 9, 100};
     game.Press(vkDown); // the title's keys are no part of the run: Cross
     game.Press(vkUp);
     game.Press(vkReturn);
@@ -286,7 +279,6 @@ TEST(ReplayRecord, TheSessionKeepsTheRunItsResultAndItsName) {
     EXPECT_TRUE(replay.HasName);
     EXPECT_EQ(replay.Name, "ABA");
     EXPECT_EQ(WriteReplay(replay), kept.Replays[0]);
-    ResetSettingsToDefaults();
 }
 
 // The runs kept: each ranking entry's newest equal run that was played again
@@ -383,15 +375,14 @@ std::vector<std::uint64_t> Numbers(const std::vector<TKeptRun>& runs) {
 }
 
 // Keep pressed on the last screen of a run sent as a link, 22 runs kept of
-// which the two oldest are the player's ranked ones: the watched run's
-// ranking stands in the globals, but the runs are trimmed by the
+// which the two oldest are the player's ranked ones: the watched run is a
+// game with a ranking of its own, and the runs are trimmed by the
 // player's, so those two stay and the oldest unranked one goes. When the
 // storage is full the oldest unranked run goes first as well.
 TEST(ShelfText, KeepDuringALinkedRunTrimsByThePlayersRanking) {
-    ResetSettingsToDefaults();
-    ScoreRanks[0] = {900, "AYA", 1, 3, mdNormal};
-    ScoreRanks[1] = {700, "BEN", 2, 4, mdCross};
-    const TScoreRanks player = ScoreRanks;
+    TScoreRanks player{};
+    player[0] = {900, "AYA", 1, 3, mdNormal};
+    player[1] = {700, "BEN", 2, 4, mdCross};
     std::vector<TKeptRun> runs;
     for (std::uint64_t n = 1; n <= 22; ++n)
         runs.push_back({n, n == 1   ? Claiming({TRunEnding::AllCleared, 900, 1, 3, mdNormal}, "AYA")
@@ -412,10 +403,8 @@ TEST(ShelfText, KeepDuringALinkedRunTrimsByThePlayersRanking) {
         for (int turn = 0; turn < 100'000 && !w.AtEnd(); ++turn)
             real.Now += std::max<std::int64_t>(w.Step().WaitMs, 1);
         ASSERT_TRUE(w.AtEnd());
-        ASSERT_NE(ScoreRanks, player);
-        const TScoreRanks ranking = w.WithGameSettings([] { return ScoreRanks; });
-        EXPECT_EQ(ranking, player);
-        EXPECT_NE(ScoreRanks, player); // the watched run's again
+        EXPECT_NE(w.Session().Ranking(), player); // the watched run's own
+        const TScoreRanks& ranking = player;
 
         // Runs 1 and 2 play again to their claims (as the player's own
         // runs do); the rest are never asked about, as no entry claims them.
@@ -443,8 +432,6 @@ TEST(ShelfText, KeepDuringALinkedRunTrimsByThePlayersRanking) {
                       .Number,
                   3u);
     }
-    EXPECT_EQ(ScoreRanks, player);
-    ResetSettingsToDefaults();
 }
 
 // "Your runs" lists every run kept, each name as the ranking shows it: a
@@ -508,7 +495,6 @@ TEST(ShelfText, YourRunsListsEveryRunItsNameAsTheRankingShowsIt) {
 TEST(ReplayWatch, PlaysToTheLastOutcomeScreenAndWritesNothing) {
     const TReplay replay = ReadReplay(CorpusFiles().at(4).Bytes).Replay; // normal-retry-clear
     const auto watch = [&](std::int64_t speed) {
-        ResetSettingsToDefaults();
         headless::TSteppedClock real;
         headless::TFixedGlyphs glyphs;
         headless::THeadlessFrontEnd frontEnd;
@@ -535,7 +521,6 @@ TEST(ReplayWatch, PlaysToTheLastOutcomeScreenAndWritesNothing) {
         EXPECT_EQ(FieldChecksum(session.Form().Canvas),
                   replay.Events[replay.Events.size() - 2].FieldSum);
         EXPECT_EQ(w.Run().Store().Saves, 0);
-        ResetSettingsToDefaults();
         return realMs;
     };
     const std::int64_t atItsPace = watch(1);
@@ -546,9 +531,9 @@ TEST(ReplayWatch, PlaysToTheLastOutcomeScreenAndWritesNothing) {
 }
 
 // A run timed by the clock is watched tick for tick as it was played (each
-// tick's milliseconds from the file, whatever the real clock does), and
-// the player's settings are back once watching ends.
-TEST(ReplayWatch, AClockTimedRunPlaysAsRecordedAndThePlayersSettingsComeBack) {
+// tick's milliseconds from the file, whatever the real clock does), under
+// its own rules in a game of its own.
+TEST(ReplayWatch, AClockTimedRunPlaysAsRecordedUnderItsOwnRules) {
     const Bytes bytes =
         Record({StraightSeed, mdNormal, 1, 1, 60, 0, [](THeadlessGame& g) {
                     Keys(g, vkRight, StraightRights);
@@ -562,9 +547,6 @@ TEST(ReplayWatch, AClockTimedRunPlaysAsRecordedAndThePlayersSettingsComeBack) {
     const TReplayReading r = ReadReplay(bytes);
     ASSERT_TRUE(r.Ok) << r.Error;
     ASSERT_EQ(headless::VerifyReplay(bytes).Checkpoints, 1u);
-    ResetSettingsToDefaults();
-    LastStage = 7;
-    Interval = 33;
     {
         headless::TSteppedClock real;
         headless::TFixedGlyphs glyphs;
@@ -581,10 +563,9 @@ TEST(ReplayWatch, AClockTimedRunPlaysAsRecordedAndThePlayersSettingsComeBack) {
         EXPECT_FALSE(w.Run().Driver().Astray()) << w.Run().Driver().Differs();
         EXPECT_EQ(w.Run().Driver().Checkpoints(), 1u);
         EXPECT_EQ(w.Session().State(), gsAllCleared);
+        EXPECT_TRUE(w.Session().Form().Rules == (TRules{1, 60, 0}));
+        EXPECT_TRUE(w.Session().Settings().Rules == TRules{}); // none of the player's
     }
-    EXPECT_EQ(LastStage, 7);
-    EXPECT_EQ(Interval, 33);
-    ResetSettingsToDefaults();
 }
 
 // Watches a run on the front end without a window, its loop woken when
@@ -634,7 +615,6 @@ TEST(ReplayWatch, WatchingPlaysWhatVerifyingPlayedAndSaysWhereItCannotGoOn) {
         const headless::TReplayVerdict v = headless::VerifyReplay(WriteReplay(c.Replay));
         EXPECT_EQ(v.Status, c.Status) << v.Text;
         EXPECT_EQ(v.Ticks, failedAt);
-        ResetSettingsToDefaults();
         headless::TSteppedClock real;
         headless::TFixedGlyphs glyphs;
         headless::THeadlessFrontEnd frontEnd;
@@ -653,7 +633,6 @@ TEST(ReplayWatch, WatchingPlaysWhatVerifyingPlayedAndSaysWhereItCannotGoOn) {
         EXPECT_EQ(told, w.Stopped());
         EXPECT_EQ(w.Session().Form().Lbl_Message.Caption.find("cannot be") != std::string::npos,
                   w.Stopped());
-        ResetSettingsToDefaults();
     }
 }
 
@@ -663,8 +642,10 @@ class TMemoryShelf final : public IRunEvents, public IKeptRuns {
     void RunBegins(const TRunStart&) override {}
     void RunEnds(const TRunEnd&) override {}
     void RunSettled(const TRunEnd&) override {}
-    void RunRecorded(const TRunEnd&, const Bytes& replay) override { Runs.push_back(replay); }
-    std::vector<TShelvedRun> KeptRuns() override {
+    void RunRecorded(const TRunEnd&, const Bytes& replay, const TScoreRanks&) override {
+        Runs.push_back(replay);
+    }
+    std::vector<TShelvedRun> KeptRuns(const TScoreRanks&) override {
         std::vector<TShelvedRun> runs;
         for (std::size_t i = 0; i < Runs.size(); ++i) {
             const TReplay r = ReadReplay(Runs[i]).Replay;
@@ -692,7 +673,6 @@ std::int64_t RedPixels(const TFrame& f) {
 // the window closed) writes the game's, not the watched run's. The number
 // keys do nothing elsewhere, and an entry whose run is not kept does nothing.
 TEST(TitleWatch, ARankedRunIsWatchedAndTheTitleComesBackAsItWas) {
-    ResetSettingsToDefaults();
     TMemoryShelf shelf;
     THeadlessGame game({StraightSeed, nullptr, &shelf, &shelf});
     TSession& session = game.Session();
@@ -721,27 +701,26 @@ TEST(TitleWatch, ARankedRunIsWatchedAndTheTitleComesBackAsItWas) {
     game.Press(vkReturn);
     ASSERT_EQ(session.State(), gsTitle);
     ASSERT_EQ(shelf.Runs.size(), 1u);
-    ASSERT_FALSE(ScoreRanks[0].Name.empty());
+    ASSERT_FALSE(session.Ranking()[0].Name.empty());
     // A named entry whose run is not kept (another copy's, say).
-    ScoreRanks[1] = {50, "ZED", 1, 1, mdNormal};
+    form.Settings.Records.ScoreRanks[1] = {50, "ZED", 1, 1, mdNormal};
     game.Advance();
 
     ASSERT_TRUE(session.SaveNow());
     const std::string saved = game.Store.Text;
     const TFrame title = game.FrontEnd.Shown;
-    const auto ranking = ScoreRanks;
-    const std::string lastName = LastName;
+    const TScoreRanks ranking = session.Ranking();
+    const std::string lastName = session.Settings().Records.LastName;
     const auto backOnTheTitle = [&](const char* how) {
         SCOPED_TRACE(how);
         EXPECT_FALSE(session.Watching());
         game.Advance();
         EXPECT_EQ(session.State(), gsTitle);
         EXPECT_TRUE(game.FrontEnd.Shown.Pixels == title.Pixels);
-        EXPECT_EQ(ScoreRanks, ranking);
-        EXPECT_EQ(LastName, lastName);
-        EXPECT_EQ(LastStage, 1);
-        EXPECT_EQ(GameTime, 45);
-        EXPECT_EQ(Interval, 40);
+        EXPECT_EQ(session.Ranking(), ranking);
+        EXPECT_EQ(session.Settings().Records.LastName, lastName);
+        EXPECT_TRUE(session.Settings().Rules == (TRules{1, 45, 40}));
+        EXPECT_TRUE(form.Rules == (TRules{1, 45, 40}));
         ASSERT_TRUE(session.SaveNow());
         EXPECT_EQ(game.Store.Text, saved);
     };
@@ -765,9 +744,6 @@ TEST(TitleWatch, ARankedRunIsWatchedAndTheTitleComesBackAsItWas) {
             savedMeanwhile = true;
             ASSERT_TRUE(session.SaveNow());
             EXPECT_EQ(game.Store.Text, saved);
-            // The watched run's ranking stands in the globals; the
-            // session still answers with the game's.
-            EXPECT_NE(ScoreRanks, ranking);
             EXPECT_EQ(session.Ranking(), ranking);
         }
     }
@@ -799,7 +775,6 @@ TEST(TitleWatch, ARankedRunIsWatchedAndTheTitleComesBackAsItWas) {
     EXPECT_FALSE(game.Advance());
     EXPECT_EQ(session.Finish(), 0);
     EXPECT_EQ(game.Store.Text, saved);
-    ResetSettingsToDefaults();
 }
 
 // Puts the checksum back after an edit, as a forger would.

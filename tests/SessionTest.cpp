@@ -55,7 +55,7 @@ class RunLog final : public IRunEvents {
     std::int32_t Score = -1;
 };
 
-class Session : public SettingsAtDefaults {
+class Session : public ::testing::Test {
   protected:
     THeadlessGame& Make(THeadlessOptions options = {38}) {
         game = std::make_unique<THeadlessGame>(options);
@@ -131,7 +131,7 @@ TEST_F(Session, KeysOtherThanTheGamesAreIgnoredAndAStageTicks) {
         step = s.Step();
     }
     EXPECT_GE(step.WaitMs, 0);
-    EXPECT_LE(step.WaitMs, Interval + 1);
+    EXPECT_LE(step.WaitMs, s.Form().Rules.Interval + 1);
     EXPECT_TRUE(step.Ticking);
     EXPECT_GT(g.FrontEnd.Presents, before);
 }
@@ -147,19 +147,19 @@ TEST_F(Session, WindowKeysFollowThePolicyAndAreRemembered) {
     s.WindowKey(TWindowKey::Larger);
     s.WindowKey(TWindowKey::Larger); // 4 does not fit: nothing happens
     EXPECT_EQ(log, (std::vector<std::string>{"scale 2", "scale 3"}));
-    EXPECT_EQ(WindowSettings, (TWindowSettings{false, 3}));
+    EXPECT_EQ(s.Settings().Records.WindowSettings, (TWindowSettings{false, 3}));
 
     log.clear();
     s.WindowKey(TWindowKey::Fullscreen);
     s.WindowKey(TWindowKey::Smaller); // in fullscreen the picture is as large as it gets
     EXPECT_EQ(log, (std::vector<std::string>{"fullscreen"}));
-    EXPECT_EQ(WindowSettings, (TWindowSettings{true, 3}));
+    EXPECT_EQ(s.Settings().Records.WindowSettings, (TWindowSettings{true, 3}));
 
     // Back to the automatic factor: nothing chosen is remembered.
     s.WindowKey(TWindowKey::Fullscreen);
     s.WindowKey(TWindowKey::Smaller);
     s.WindowKey(TWindowKey::Smaller);
-    EXPECT_EQ(WindowSettings, (TWindowSettings{false, 0}));
+    EXPECT_EQ(s.Settings().Records.WindowSettings, (TWindowSettings{false, 0}));
 
     // A system that refuses fullscreen leaves the window as it was.
     g.FrontEnd.FullscreenWorks = false;
@@ -338,7 +338,7 @@ TEST_F(Session, AClearedRunEndsBeforeNameEntryAndIsSettledAfterIt) {
     g.Press(vkReturn);
     EXPECT_EQ(g.Session().State(), gsNameEntry);
     EXPECT_EQ(runs.Log, (std::vector<std::string>{"begins 0 1 38", "ends 1-2 38 place 0"}));
-    EXPECT_EQ(runs.Score, ScoreRanks[0].Score);
+    EXPECT_EQ(runs.Score, g.Session().Ranking()[0].Score);
     EXPECT_GT(runs.Score, 300); // both stages' worth
     g.Press(vkReturn);          // the name is kept
     EXPECT_EQ(runs.Log.back(), "settled 38 place 0");

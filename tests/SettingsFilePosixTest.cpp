@@ -701,9 +701,10 @@ template <class F> int AsAnotherPlayer(F body) {
 }
 
 // The message of a save that kept its runs aside, or "" when it did not.
-std::string KeptAside(const TSettingsPlace& place, std::chrono::milliseconds wait) {
+std::string KeptAside(const TSettingsPlace& place, TGameSettings& game,
+                      std::chrono::milliseconds wait) {
     try {
-        SaveSettings(place, wait);
+        SaveSettings(place, game, wait);
     } catch (const ESettingsKeptWithNotice& e) {
         return e.what();
     }
@@ -750,7 +751,7 @@ TEST_F(SettingsFilePosix, ALockFileThatIsNoPlainFileIsNeverUsed) {
         c.Plant(place_.ExeDir);
         ASSERT_EQ(LoadSettings(place_), "");
         ScoreRanks[0] = {900, "RUN", 1, 4, 0};
-        const std::string message = KeptAside(place_, std::chrono::milliseconds(200));
+        const std::string message = KeptAside(place_, Game, std::chrono::milliseconds(200));
         EXPECT_NE(message.find((place_.ExeDir / LockName).string()), std::string::npos) << message;
         EXPECT_NE(message.find(c.Why), std::string::npos) << message;
         EXPECT_EQ(ReadBytes(file), start);
@@ -786,7 +787,7 @@ TEST_F(SettingsFilePosix, EveryCopyLocksTheSameLockFileWhoeverMadeIt) {
         return AsAnotherPlayer([&] {
             if (!LoadSettings(place_).empty()) return 4;
             ScoreRanks[0] = {score, name, 1, 4, 0};
-            const std::string message = KeptAside(place_, wait);
+            const std::string message = KeptAside(place_, Game, wait);
             if (message.empty()) return 0;
             return message.find(".pending") != std::string::npos ? 10 : 11;
         });
@@ -949,7 +950,7 @@ TEST_F(SettingsFilePosix, APendingFileInAFolderThatCannotBeListedIsStillMerged) 
         ScoreRanks[0] = {900, "BSY", 1, 4, 0};
         const pid_t holder = HoldLock(exeDir_ / LockName, 60000);
         if (holder <= 0) return 6;
-        const std::string message = KeptAside(place_, std::chrono::milliseconds(200));
+        const std::string message = KeptAside(place_, Game, std::chrono::milliseconds(200));
         EndProcess(holder);
         if (message.find(".pending") == std::string::npos) return 7;
         // The next save, by a copy with a run of its own.
@@ -1041,9 +1042,9 @@ TEST_F(SettingsFilePosix, AReplaysLinkLeadsNowhere) {
     TDiskReplayShelf shelf(exeDir_ / "replays", exeDir_ / SettingsFileName, nullptr,
                            [&](const std::string& m) { told.push_back(m); });
     for (std::int32_t i = 1; i <= 25; ++i)
-        shelf.RunRecorded({}, MazeRun(100 + i));
+        shelf.RunRecorded({}, MazeRun(100 + i), ScoreRanks);
     EXPECT_EQ(Names(elsewhere), before);
-    EXPECT_TRUE(shelf.KeptRuns().empty());
+    EXPECT_TRUE(shelf.KeptRuns(ScoreRanks).empty());
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("its folder is a link"), std::string::npos) << told[0];
 }
@@ -1069,9 +1070,9 @@ TEST_F(SettingsFilePosix, PlantedFilesOfAnotherUserAreLeftAloneAndGiveNothing) {
         ASSERT_EQ(::chmod((folder / name).c_str(), 0666), 0);
     }
     TDiskReplayShelf shelf(folder, exeDir_ / SettingsFileName, nullptr, nullptr);
-    EXPECT_TRUE(shelf.KeptRuns().empty());
+    EXPECT_TRUE(shelf.KeptRuns(ScoreRanks).empty());
     for (std::int32_t i = 1; i <= 22; ++i)
-        ASSERT_EQ(shelf.Keep(MazeRun(i)), "") << i;
+        ASSERT_EQ(shelf.Keep(MazeRun(i), ScoreRanks), "") << i;
     for (const std::string& name : planted) {
         struct stat st {};
         ASSERT_EQ(::lstat((folder / name).c_str(), &st), 0) << name;
@@ -1079,7 +1080,7 @@ TEST_F(SettingsFilePosix, PlantedFilesOfAnotherUserAreLeftAloneAndGiveNothing) {
         EXPECT_EQ(st.st_mode & 07777, 0666u) << name;
     }
     EXPECT_EQ(ReadBytes(folder / planted[1]), Text(MazeRun(2)));
-    const std::vector<TShelvedRun> runs = shelf.KeptRuns();
+    const std::vector<TShelvedRun> runs = shelf.KeptRuns(ScoreRanks);
     ASSERT_EQ(runs.size(), 20u);
     for (const TShelvedRun& run : runs) {
         struct stat st {};
@@ -1099,7 +1100,7 @@ TEST_F(SettingsFilePosix, AReplaysFolderOfAnotherUserIsNotUsed) {
     fs::create_directory(folder);
     ASSERT_EQ(::chown(folder.c_str(), 4343, 4343), 0);
     TDiskReplayShelf shelf(folder, exeDir_ / SettingsFileName, nullptr, nullptr);
-    EXPECT_EQ(shelf.Keep(MazeRun(5)), "its folder belongs to another user");
+    EXPECT_EQ(shelf.Keep(MazeRun(5), ScoreRanks), "its folder belongs to another user");
     EXPECT_TRUE(Names(folder).empty());
 }
 
@@ -1117,7 +1118,7 @@ TEST_F(SettingsFilePosix, APipeInTheReplaysFolderNeverHoldsTheGame) {
     r.Claim = {TRunEnding::GaveUp, 7, 1, 2, mdMaze};
     const int status = InChild([&] {
         ::alarm(10); // a wait on the pipe ends the child by SIGALRM
-        return shelf.Keep(WriteReplay(r)).empty() ? 0 : 1;
+        return shelf.Keep(WriteReplay(r), ScoreRanks).empty() ? 0 : 1;
     });
     EXPECT_EQ(status, 0) << "-1: it waited on the pipe";
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(folder / "000001-Maze-1-2-5.mrv")));

@@ -67,9 +67,9 @@ TEST_F(ReplayShelfOnDisk, KeepsTheRankedRunsAndTheLastTwentyAndLeavesOtherFilesA
     ScoreRanks[0] = {900, "ANN", 1, 2, mdMaze}; // the second run's
     for (std::int32_t i = 1; i <= 24; ++i) {
         // Runs this copy recorded are verified as they are kept.
-        ASSERT_EQ(
-            shelf.Keep(ReplayScoring(i == 2 ? 900 : i, i == 2 ? "ANN" : ""), TRunCheck::Verified),
-            "")
+        ASSERT_EQ(shelf.Keep(ReplayScoring(i == 2 ? 900 : i, i == 2 ? "ANN" : ""), ScoreRanks,
+                             TRunCheck::Verified),
+                  "")
             << i;
         if (i == 1) std::ofstream(shelf.Folder() / "notes.txt") << "mine";
     }
@@ -88,8 +88,8 @@ TEST_F(ReplayShelfOnDisk, AFolderThatTakesNoFileIsSaidOnceAndTheGameGoesOn) {
     std::vector<std::string> told;
     TDiskReplayShelf shelf(Folder(), SettingsFile(), nullptr,
                            [&](const std::string& m) { told.push_back(m); });
-    shelf.RunRecorded({}, ReplayScoring(5, ""));
-    shelf.RunRecorded({}, ReplayScoring(6, ""));
+    shelf.RunRecorded({}, ReplayScoring(5, ""), ScoreRanks);
+    shelf.RunRecorded({}, ReplayScoring(6, ""), ScoreRanks);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("could not be kept as a replay in "), std::string::npos) << told[0];
     EXPECT_NE(told[0].find("its folder is no folder"), std::string::npos) << told[0];
@@ -110,18 +110,18 @@ TEST_F(ReplayShelfOnDisk, PlantedHighNumbersNeitherReuseANameNorHideRuns) {
         WriteBytes(Folder() / name, "");
         TDiskReplayShelf shelf(Folder(), SettingsFile(), nullptr, nullptr);
         for (std::int32_t i = 1; i <= 3; ++i)
-            ASSERT_EQ(shelf.Keep(ReplayScoring(i, "")), "") << i;
+            ASSERT_EQ(shelf.Keep(ReplayScoring(i, ""), ScoreRanks), "") << i;
         const std::set<std::string> names = Names(Folder());
         EXPECT_EQ(names.size(), 4u);
         EXPECT_TRUE(names.count(name));
-        EXPECT_EQ(shelf.KeptRuns().size(), 3u);
+        EXPECT_EQ(shelf.KeptRuns(ScoreRanks).size(), 3u);
     }
     std::filesystem::remove_all(Folder());
     std::filesystem::create_directory(Folder());
     const std::string nineteen = "1000000000000000000-Maze-1-2-5.mrv";
     WriteBytes(Folder() / nineteen, Text(ReplayScoring(5, "")));
     TDiskReplayShelf shelf(Folder(), SettingsFile(), nullptr, nullptr);
-    const std::vector<TShelvedRun> runs = shelf.KeptRuns();
+    const std::vector<TShelvedRun> runs = shelf.KeptRuns(ScoreRanks);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].File, nineteen);
     EXPECT_EQ(runs[0].Number, 1000000000000000000u);
@@ -141,12 +141,12 @@ TEST_F(ReplayShelfOnDisk, FilesNotNamedAsTheGameNamesRunsAreNeverListedOrDeleted
         WriteBytes(Folder() / name, Text(ReplayScoring(5, "")));
     TDiskReplayShelf shelf(Folder(), SettingsFile(), nullptr, nullptr);
     for (std::int32_t i = 1; i <= 22; ++i)
-        ASSERT_EQ(shelf.Keep(ReplayScoring(i, "")), "") << i;
+        ASSERT_EQ(shelf.Keep(ReplayScoring(i, ""), ScoreRanks), "") << i;
     const std::set<std::string> names = Names(Folder());
     for (const std::string& name : strangers)
         EXPECT_TRUE(names.count(name)) << name;
     EXPECT_EQ(names.size(), std::size(strangers) + 20u);
-    for (const TShelvedRun& run : shelf.KeptRuns())
+    for (const TShelvedRun& run : shelf.KeptRuns(ScoreRanks))
         for (const std::string& name : strangers)
             EXPECT_NE(run.File, name);
 }
@@ -160,7 +160,7 @@ TEST_F(ReplayShelfOnDisk, APlantedRunThatClaimsAnEntrysResultStandsForNothing) {
     ASSERT_FALSE(genuine.Bytes.empty());
     ScoreRanks[0] = genuine.Entry;
     TDiskReplayShelf shelf(Folder(), SettingsFile(), PlaysAgain, nullptr);
-    ASSERT_EQ(shelf.Keep(genuine.Bytes), "");
+    ASSERT_EQ(shelf.Keep(genuine.Bytes, ScoreRanks), "");
     const TReplayClaim claim = ReadReplay(genuine.Bytes).Replay.Claim;
     // The claim and name of the genuine run with no key pressed at all.
     TReplay forged;
@@ -175,18 +175,18 @@ TEST_F(ReplayShelfOnDisk, APlantedRunThatClaimsAnEntrysResultStandsForNothing) {
     const std::string forgedName = ShelfFileName(2, claim);
     WriteBytes(Folder() / forgedName, Text(WriteReplay(forged)));
 
-    std::vector<TShelvedRun> runs = shelf.KeptRuns();
+    std::vector<TShelvedRun> runs = shelf.KeptRuns(ScoreRanks);
     ASSERT_EQ(runs.size(), 2u);
     const std::size_t found = RunOfEntry(runs, genuine.Entry);
     ASSERT_LT(found, runs.size());
     EXPECT_EQ(runs[found].File, ShelfFileName(1, claim));
     const int checks = shelf.Checks();
     EXPECT_EQ(checks, 2) << "the forged run, then the genuine one";
-    shelf.KeptRuns();
+    shelf.KeptRuns(ScoreRanks);
     EXPECT_EQ(shelf.Checks(), checks) << "a list checks nothing twice";
 
     for (std::int32_t i = 1; i <= 20; ++i)
-        ASSERT_EQ(shelf.Keep(ReplayScoring(i, ""), TRunCheck::Verified), "") << i;
+        ASSERT_EQ(shelf.Keep(ReplayScoring(i, ""), ScoreRanks, TRunCheck::Verified), "") << i;
     const std::set<std::string> names = Names(Folder());
     EXPECT_TRUE(names.count(ShelfFileName(1, claim)));
     EXPECT_FALSE(names.count(forgedName));
@@ -194,7 +194,7 @@ TEST_F(ReplayShelfOnDisk, APlantedRunThatClaimsAnEntrysResultStandsForNothing) {
     // With the genuine run gone, the forged one finds no entry.
     std::filesystem::remove(Folder() / ShelfFileName(1, claim));
     WriteBytes(Folder() / forgedName, Text(WriteReplay(forged)));
-    runs = shelf.KeptRuns();
+    runs = shelf.KeptRuns(ScoreRanks);
     EXPECT_EQ(RunOfEntry(runs, genuine.Entry), runs.size());
 }
 
@@ -212,17 +212,17 @@ TEST_F(ReplayShelfOnDisk, ListingReadsOnlyTheEndsOfRunsAndNothingOfLargeFiles) {
     }
     const std::vector<std::uint8_t> big = ReplayScoring(7, "ANN");
     TDiskReplayShelf shelf(Folder(), SettingsFile(), nullptr, nullptr);
-    EXPECT_TRUE(shelf.KeptRuns().empty());
+    EXPECT_TRUE(shelf.KeptRuns(ScoreRanks).empty());
     EXPECT_EQ(shelf.BytesRead(), 0u);
-    ASSERT_EQ(shelf.Keep(big), "");
-    const std::vector<TShelvedRun> runs = shelf.KeptRuns();
+    ASSERT_EQ(shelf.Keep(big, ScoreRanks), "");
+    const std::vector<TShelvedRun> runs = shelf.KeptRuns(ScoreRanks);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].Claim, ReadReplay(big).Replay.Claim);
     EXPECT_EQ(runs[0].Name, "ANN");
     EXPECT_EQ(shelf.BytesRead(), 0u) << "a run just kept is known, not read";
     EXPECT_EQ(Names(Folder()).size(), 301u) << "large files are no runs to trim";
     TDiskReplayShelf fresh(Folder(), SettingsFile(), nullptr, nullptr);
-    EXPECT_EQ(fresh.KeptRuns().size(), 1u);
+    EXPECT_EQ(fresh.KeptRuns(ScoreRanks).size(), 1u);
     EXPECT_LE(fresh.BytesRead(), ReplayHeadBytes + ReplayTailBytes);
 }
 

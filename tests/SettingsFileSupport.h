@@ -4,6 +4,7 @@
 // folder "game" and a user's folder "config/mirelvon" (made by a save).
 #pragma once
 
+#include "SettingsUnderTest.h"
 #include "platform/disk/DiskSettingsStore.h"
 #include "records/SettingsText.h"
 #include "records/Variables.h"
@@ -51,11 +52,21 @@ inline std::set<std::string> Names(const std::filesystem::path& dir) {
     return names;
 }
 
-class TSettingsFileFixture : public ::testing::Test {
+class TSettingsFileFixture : public ::testing::Test, public test::SettingsUnderTest {
   protected:
+    using SettingsUnderTest::LoadSettings;
+    using SettingsUnderTest::SaveSettings;
+    // The game's settings read from, and saved to, the disk store of `place`.
+    std::string LoadSettings(const TSettingsPlace& place) {
+        return mirelvon::LoadSettings(place, Game);
+    }
+    void SaveSettings(const TSettingsPlace& place,
+                      std::chrono::milliseconds lockWait = SettingsLockWait) {
+        mirelvon::SaveSettings(place, Game, lockWait);
+    }
+
     void SetUp() override {
         namespace fs = std::filesystem;
-        ResetSettingsToDefaults();
         std::random_device seed;
         std::mt19937_64 gen(seed());
         for (int attempt = 0; attempt < 100 && root_.empty(); ++attempt) {
@@ -70,7 +81,6 @@ class TSettingsFileFixture : public ::testing::Test {
     }
     void TearDown() override {
         namespace fs = std::filesystem;
-        ResetSettingsToDefaults();
         std::error_code ec;
         fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
         for (const auto& e : fs::recursive_directory_iterator(root_, ec))
@@ -81,7 +91,7 @@ class TSettingsFileFixture : public ::testing::Test {
     std::filesystem::path UserFile() const { return place_.UserDir / SettingsFileName; }
 
     // A ranking and settings that differ from the defaults everywhere.
-    static void SetSomething(std::int32_t seed) {
+    void SetSomething(std::int32_t seed) {
         LastStage = 10 + seed;
         GameTime = 20 + seed;
         LastName = seed % 2 ? "\x82\x6c\xB1" : "A&B";

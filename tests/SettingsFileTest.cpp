@@ -381,23 +381,14 @@ TEST_F(SettingsFile, TheNextSaveRemovesTheTemporaryFilesOfKilledSaves) {
 }
 
 // Two copies of the game on one file, each with the ranking it read at
-// start-up and what it added since. A copy keeps its state in the globals,
-// so each copy's state is set aside while the other one runs.
+// start-up and what it added since: two games, each with its own settings.
 struct TCopy {
-    std::int32_t LastStage = 0;
-    TScoreRanks Ranks{}, Loaded{};
-    void Take() {
-        LastStage = mirelvon::LastStage;
-        Ranks = ScoreRanks;
-        Loaded = LoadedScoreRanks;
-    }
-    void Put() const {
-        mirelvon::LastStage = LastStage;
-        ScoreRanks = Ranks;
-        LoadedScoreRanks = Loaded;
-    }
+    TGameSettings Game;
+    std::string Load(const TSettingsPlace& place) { return mirelvon::LoadSettings(place, Game); }
+    void Save(const TSettingsPlace& place) { mirelvon::SaveSettings(place, Game); }
     // A run's score placed as the game places it (below equal scores).
     void Insert(std::int32_t score, const std::string& name) {
+        TScoreRanks& Ranks = Game.Records.ScoreRanks;
         for (std::size_t i = 0; i < RankCount; ++i)
             if (Ranks[i].Score < score) {
                 for (std::size_t k = RankCount - 1; k > i; --k)
@@ -419,28 +410,24 @@ TEST_F(SettingsFile, TwoCopiesSavingInEitherOrderLoseNoRankingEntry) {
         SCOPED_TRACE(aFirst ? "A saves first" : "B saves first");
         WriteBytes(ExeFile(), start);
         TCopy a, b;
-        ASSERT_EQ(LoadSettings(place_), "");
-        a.Take();
-        ASSERT_EQ(LoadSettings(place_), "");
-        b.Take();
+        ASSERT_EQ(a.Load(place_), "");
+        ASSERT_EQ(b.Load(place_), "");
         // A: one run above everything and one equal to MID; B: one run equal
         // to MID too, one between, and the same run as A's best.
         a.Insert(1000, "AAA");
         a.Insert(500, "AEQ");
-        a.LastStage = 41;
+        a.Game.Rules.LastStage = 41;
         b.Insert(500, "BEQ");
         b.Insert(700, "BBB");
         b.Insert(1000, "AAA");
-        b.LastStage = 42;
+        b.Game.Rules.LastStage = 42;
 
         TCopy& first = aFirst ? a : b;
         TCopy& second = aFirst ? b : a;
-        first.Put();
-        SaveSettings(place_);
-        second.Put();
-        SaveSettings(place_);
+        first.Save(place_);
+        second.Save(place_);
         // The second save again changes nothing.
-        SaveSettings(place_);
+        second.Save(place_);
 
         ResetSettingsToDefaults();
         ASSERT_EQ(LoadSettings(place_), "");
@@ -459,15 +446,12 @@ TEST_F(SettingsFile, TwoCopiesSavingInEitherOrderLoseNoRankingEntry) {
         // With room for them, the equal scores keep the order of the saves.
         fs::remove(ExeFile());
         WriteBytes(ExeFile(), start);
-        ASSERT_EQ(LoadSettings(place_), "");
-        a.Take();
-        b.Take();
+        ASSERT_EQ(a.Load(place_), "");
+        ASSERT_EQ(b.Load(place_), "");
         a.Insert(500, "AEQ");
         b.Insert(500, "BEQ");
-        first.Put();
-        SaveSettings(place_);
-        second.Put();
-        SaveSettings(place_);
+        first.Save(place_);
+        second.Save(place_);
         ResetSettingsToDefaults();
         ASSERT_EQ(LoadSettings(place_), "");
         EXPECT_EQ(ScoreRanks[1].Name, "MID");

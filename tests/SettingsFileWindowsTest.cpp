@@ -72,11 +72,9 @@ std::string Hardlink(const fs::path& link, const fs::path& target) {
 
 // The text a save of a file holding only this ranking entry writes.
 std::string RankingFile(const TScoreRank& entry) {
-    ResetSettingsToDefaults();
-    ScoreRanks[0] = entry;
-    std::string text = WriteSettingsText("");
-    ResetSettingsToDefaults();
-    return text;
+    TGameSettings game;
+    game.Records.ScoreRanks[0] = entry;
+    return WriteSettingsText("", game);
 }
 
 int CountNamed(const TScoreRanks& ranks, const std::string& name) {

@@ -1,6 +1,7 @@
 // The settings file's content: defaults, range corrections, what a new file
 // looks like, and a round trip that restores everything.
 #include "records/SettingsText.h"
+#include "SettingsUnderTest.h"
 #include "records/MemorySettingsStore.h"
 #include "records/Settings.h"
 #include "records/Variables.h"
@@ -12,11 +13,7 @@
 namespace mirelvon {
 namespace {
 
-class SettingsText : public ::testing::Test {
-  protected:
-    void SetUp() override { ResetSettingsToDefaults(); }
-    void TearDown() override { ResetSettingsToDefaults(); }
-};
+class SettingsText : public ::testing::Test, public test::SettingsUnderTest {};
 
 std::string DefaultFile() {
     std::string f = "[Head]\r\nName=Mirelvon File\r\nVersion=1.03\r\n\r\n"

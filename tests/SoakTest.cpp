@@ -14,9 +14,10 @@ void ExpectSound(const TForm_Game& form) {
     ASSERT_GE(form.GameState, gsTitle);
     ASSERT_LE(form.GameState, gsNameEntry);
     ASSERT_GE(form.Stage, 1);
-    ASSERT_LE(form.Stage, LastStage);
+    ASSERT_LE(form.Stage, form.Rules.LastStage);
+    const TScoreRanks& ranks = form.Settings.Records.ScoreRanks;
     ASSERT_TRUE(
-        std::is_sorted(ScoreRanks.begin(), ScoreRanks.end(),
+        std::is_sorted(ranks.begin(), ranks.end(),
                        [](const TScoreRank& a, const TScoreRank& b) { return a.Score > b.Score; }));
     ASSERT_EQ(form.Canvas.Width(), FieldWidth);
     ASSERT_EQ(form.Canvas.Height(), FieldHeight);
@@ -33,16 +34,16 @@ TEST(Soak, RandomKeysOverEveryModeAndStageKeepTheGameSound) {
 
     while (stageStarts < StageStartsWanted) {
         ++games;
-        ResetSettingsToDefaults();
-        TForm_Game form(clock, gameRandom, measurer, store);
+        TGameSettings settings;
+        TForm_Game form(clock, gameRandom, measurer, store, settings);
         form.FormCreate();
-        LastStage = 1 + chooser.Random(100);
-        GameTime = 5 + chooser.Random(10);
+        form.Rules.LastStage = 1 + chooser.Random(100);
+        form.Rules.GameTime = 5 + chooser.Random(10);
         const std::int32_t intervals[] = {50, 50, 50, 20, 1, 0, -3};
-        Interval = intervals[chooser.Random(7)];
+        form.Rules.Interval = intervals[chooser.Random(7)];
         form.FormShow();
         form.Mode = modes[chooser.Random(4)];
-        form.Stage = 1 + chooser.Random(LastStage);
+        form.Stage = 1 + chooser.Random(form.Rules.LastStage);
 
         for (int event = 0; event < 400 && !form.CloseRequested; ++event) {
             const std::int32_t r = chooser.Random(100);
@@ -80,7 +81,6 @@ TEST(Soak, RandomKeysOverEveryModeAndStageKeepTheGameSound) {
         }
         form.FormDestroy();
     }
-    ResetSettingsToDefaults();
     EXPECT_GE(stageStarts, StageStartsWanted);
     RecordProperty("games", games);
     RecordProperty("overflows", overflows);

@@ -17,7 +17,7 @@ TEST_F(Version, TitleAndSettingsFileCarryTheProjectVersion) {
     const std::string version = MIRELVON_PROJECT_VERSION;
     EXPECT_EQ(form->Lbl_maker.Caption.rfind("Version " + version + "\r\n", 0), 0u)
         << form->Lbl_maker.Caption;
-    const std::string file = WriteSettingsText("");
+    const std::string file = WriteSettingsText("", TGameSettings{});
     const std::size_t at = file.find("Version=" + version);
     ASSERT_NE(at, std::string::npos) << file;
     const std::size_t end = at + 8 + version.size();

@@ -2,6 +2,7 @@
 // when a setting differs from them, and gone again when the player goes back,
 // so a file that never saw other window settings stays byte for byte.
 #include "records/WindowSettings.h"
+#include "SettingsUnderTest.h"
 #include "records/SettingsText.h"
 #include "records/Variables.h"
 
@@ -12,20 +13,13 @@
 namespace mirelvon {
 namespace {
 
-class WindowSection : public ::testing::Test {
+class WindowSection : public ::testing::Test, public test::SettingsUnderTest {
   protected:
-    void SetUp() override {
-        ResetSettingsToDefaults();
-        WindowSettings = {};
-    }
-    void TearDown() override { SetUp(); }
 };
 
 // A file as the game writes it with every setting at its default.
 std::string DefaultFile() {
-    WindowSettings = {};
-    ResetSettingsToDefaults();
-    return WriteSettingsText("");
+    return WriteSettingsText("", TGameSettings{});
 }
 
 TEST_F(WindowSection, ValuesAreReadWithTheirDefaults) {

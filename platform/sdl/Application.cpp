@@ -12,6 +12,7 @@
 #include "platform/sdl/Gamepad.h"
 #include "platform/sdl/InstalledGame.h"
 #include "platform/sdl/Keys.h"
+#include "platform/sdl/NumberLocale.h"
 #include "platform/sdl/SdlWindow.h"
 #include "platform/sdl/VideoStart.h"
 #include "platform/sdl/WaysOut.h"
@@ -129,7 +130,8 @@ int WatchReplay(const std::string& file, bool opened) {
         return 1;
     }
     TSdlClock real;
-    TReplayWatch watch(frontEnd, real, *fonts, std::move(replay));
+    TReplayWatch watch(frontEnd, real, *fonts, std::move(replay), WatchHoldMs,
+                       LocaleNumberSeparators());
     if (!watch.Start()) return 1;
     for (;;) {
         const TSession::TStep step = watch.Step();
@@ -222,6 +224,7 @@ int RunApplication(int argc, char** argv) {
     // nanoseconds from boot, so every start draws different layouts.
     parts.Seeds = TRunSeeds(options.HasSeed ? options.Seed : SDL_GetPerformanceCounter());
     parts.ExeDir = place.ExeDir.string();
+    parts.Numbers = LocaleNumberSeparators();
     if (options.HasChallenge) parts.Challenge = &options.Challenge;
     TSession session(parts);
     const TExitSave exitSave([&] { return session.SaveOnce(); });

@@ -31,7 +31,7 @@ bool ValidUtf8(const std::string& s) {
 
 } // namespace
 
-void UseLocaleNumberSeparators() {
+TNumberSeparators LocaleNumberSeparators() {
     TNumberSeparators seps; // a comma and a point unless the locale says otherwise
     if (std::setlocale(LC_NUMERIC, "") != nullptr) {
         const std::lconv* lc = std::localeconv();
@@ -43,7 +43,7 @@ void UseLocaleNumberSeparators() {
         if (!decimal.empty() && ValidUtf8(decimal)) seps.Decimal = decimal;
     }
     std::setlocale(LC_NUMERIC, "C");
-    NumberSeparators() = seps;
+    return seps;
 }
 
 } // namespace mirelvon::platform

@@ -1,11 +1,13 @@
 // The thousands and decimal separators of the user's locale.
 #pragma once
 
+#include "core/NumberFormat.h"
+
 namespace mirelvon::platform {
 
-// Sets NumberSeparators() from the user's numeric locale, keeping a comma
-// where the locale groups no digits, then restores the "C" numeric locale so
-// that nothing else in the program reads numbers differently.
-void UseLocaleNumberSeparators();
+// The separators of the user's numeric locale, keeping a comma where the
+// locale groups no digits; the "C" numeric locale is put back, so that
+// nothing else in the program reads numbers differently.
+TNumberSeparators LocaleNumberSeparators();
 
 } // namespace mirelvon::platform

@@ -2,7 +2,6 @@
 // settled on a driver that shows no window unless the user asked for it.
 #include "platform/sdl/VideoStart.h"
 
-#include "platform/sdl/NumberLocale.h"
 #include <SDL_ttf.h>
 
 #include "session/StartUp.h"
@@ -46,7 +45,6 @@ TSdlLibraries::~TSdlLibraries() {
 }
 
 void StartSdl(TSdlLibraries& sdl) {
-    UseLocaleNumberSeparators();
     // Controllers are read by the game itself (Gamepad.h): left to SDL, an
     // open joystick would make it poll every millisecond instead of sleeping
     // in the window system.

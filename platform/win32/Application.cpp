@@ -213,14 +213,14 @@ int WatchReplay(const std::string& file, bool opened) {
     TWinFrontEnd frontEnd;
     std::unique_ptr<TGdiGlyphs> glyphs;
     try {
-        UseLocaleNumberSeparators();
         glyphs = std::make_unique<TGdiGlyphs>();
     } catch (const std::exception& e) {
         frontEnd.ShowError(e.what());
         return 1;
     }
     TWinClock real;
-    TReplayWatch watch(frontEnd, real, *glyphs, std::move(replay));
+    TReplayWatch watch(frontEnd, real, *glyphs, std::move(replay), WatchHoldMs,
+                       LocaleNumberSeparators());
     frontEnd.Session = &watch.Session();
     frontEnd.Watching = &watch;
     if (!watch.Start()) return 1;
@@ -273,7 +273,6 @@ int RunApplication(const std::vector<std::string>& args) {
     std::unique_ptr<TGdiGlyphs> glyphs;
     std::unique_ptr<TXInputPads> pads;
     try {
-        UseLocaleNumberSeparators();
         glyphs = std::make_unique<TGdiGlyphs>();
         pads = std::make_unique<TXInputPads>();
     } catch (const std::exception& e) {
@@ -301,6 +300,7 @@ int RunApplication(const std::vector<std::string>& args) {
         TRunSeeds(options.HasSeed ? options.Seed : static_cast<std::uint64_t>(now.QuadPart));
     if (options.HasChallenge) parts.Challenge = &options.Challenge;
     parts.ExeDir = Utf8(place.ExeDir.wstring());
+    parts.Numbers = LocaleNumberSeparators();
     TSession session(parts);
     frontEnd.Session = &session;
     if (!session.Start()) return 1;

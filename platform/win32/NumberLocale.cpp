@@ -18,7 +18,7 @@ std::wstring LocaleText(LCTYPE what) {
 
 } // namespace
 
-void UseLocaleNumberSeparators() {
+TNumberSeparators LocaleNumberSeparators() {
     TNumberSeparators seps; // a comma and a point unless the locale says otherwise
     const std::wstring thousands = LocaleText(LOCALE_STHOUSAND);
     const std::wstring grouping = LocaleText(LOCALE_SGROUPING); // "3;0" for groups of three
@@ -26,7 +26,7 @@ void UseLocaleNumberSeparators() {
     if (!thousands.empty() && !grouping.empty() && grouping[0] != L'0')
         seps.Thousands = Utf8(thousands);
     if (!decimal.empty()) seps.Decimal = Utf8(decimal);
-    NumberSeparators() = seps;
+    return seps;
 }
 
 } // namespace mirelvon::platform

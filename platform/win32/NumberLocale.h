@@ -1,10 +1,12 @@
 // The thousands and decimal separators of the user's locale on Windows.
 #pragma once
 
+#include "core/NumberFormat.h"
+
 namespace mirelvon::platform {
 
-// Sets NumberSeparators() from the user's regional settings, keeping a comma
-// where the locale groups no digits.
-void UseLocaleNumberSeparators();
+// The separators of the user's regional settings, keeping a comma where the
+// locale groups no digits.
+TNumberSeparators LocaleNumberSeparators();
 
 } // namespace mirelvon::platform
