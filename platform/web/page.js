@@ -283,7 +283,7 @@
       timer = null;
     }
     if (!game || document.hidden) return;
-    const wait = game._mirelvon_step();
+    const wait = gameStep();
     if (wait >= 0) timer = setTimeout(step, wait);
     if (fromLink && !fromLink.told && game._mirelvon_watch_at_end()) tellLinkedRun();
     if (runsStale && !game._mirelvon_watching()) listRuns();
@@ -713,26 +713,40 @@
   });
 
   // --- the note after Esc on the title ------------------------------------
-  // Esc on the title ends the desktop game; a page cannot close, so the game
-  // saves and shows its title again (a new start, which opens its window
-  // anew), and the page says that the ranking was kept. The other new starts
-  // are the page's own doing (a loaded file, another tab's save) and say
-  // nothing; a save that failed has said so itself.
-  let lastWriteKept = false;
+  // Esc on the title ends the desktop game; a page cannot close, so within
+  // one of its steps the game saves and shows its title again (a new start,
+  // which opens its window anew), and the page says that the ranking was
+  // kept. Only a save kept in that very step counts: the first start of a
+  // visit or a reload is no new start, and a save at another moment (a run's
+  // end, the palette, a download, the page going away) is not followed by
+  // one. The other new starts are the page's own doing (a loaded file,
+  // another tab's save) and say nothing; a save that failed has said so
+  // itself.
+  let stepping = false;
+  let keptInStep = false;
   let quietRestart = false;
+  function gameStep() {
+    stepping = true;
+    keptInStep = false;
+    try {
+      return game._mirelvon_step();
+    } finally {
+      stepping = false;
+    }
+  }
   const storageWrite = page.storageWrite;
   page.storageWrite = (text) => {
     const result = storageWrite(text);
-    lastWriteKept = result === 0;
+    if (stepping) keptInStep = result === 0;
     return result;
   };
   const openWindow = page.openWindow;
   page.openWindow = (width, height) => {
     openWindow(width, height);
-    if (game && !quietRestart && lastWriteKept)
+    if (stepping && keptInStep && !quietRestart)
       say("Saved: your ranking and settings are kept in this browser. Return plays again.", true);
     quietRestart = false;
-    lastWriteKept = false;
+    keptInStep = false;
   };
   function restartingQuietly() {
     if (game && game._mirelvon_state() === 1) quietRestart = true;

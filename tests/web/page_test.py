@@ -672,6 +672,34 @@ def the_page(b, server):
     tab.close()
 
 
+def saved_note(b, server):
+    """The note after Esc on the title, in a browser of its own (a fresh
+    profile, nothing stored): not on the first visit, said after Esc on the
+    title (the save, then the title again), and not on a reload after it."""
+    fresh = browser.Browser()
+    try:
+        tab = fresh.tab()
+        url = server.url + "index.html?seed=38&clock=1000"
+        tab.go(url)
+        tab.wait_for("window.mirelvonFirstFrameMs !== undefined")
+        first = messages(tab)
+        nothing_stored = tab.js("localStorage.getItem('Mirelvon.ini')") is None
+        tab.key("Escape")
+        tab.js("mirelvonTest.setClock(1000)")
+        after_esc = messages(tab)
+        stored = tab.js("localStorage.getItem('Mirelvon.ini')") is not None
+        tab.go(url)
+        tab.wait_for("window.mirelvonFirstFrameMs !== undefined")
+        reloaded = messages(tab)
+        check("the saved note: none on a fresh profile's first visit, said after Esc on the title,"
+              " none on the reload after that save",
+              nothing_stored and "Saved:" not in first and stored and "Saved:" in after_esc
+              and tab.js("mirelvonTest.state()") == 1 and "Saved:" not in reloaded,
+              repr((first, after_esc, reloaded)))
+    finally:
+        fresh.close()
+
+
 def offline(b, server):
     """After one visit the page opens and plays with its server stopped, and
     its screens are still the Linux game's."""
@@ -1229,7 +1257,7 @@ def main():
     try:
         for test in (run_of_thirty, run_of_one, touch_keys, two_tabs, hidden_tab, palette, controller,
                      carrying_files, lines_kept_as_stored,
-                     keys_and_scale, without_storage, failed_load, the_page, offline, phones,
+                     keys_and_scale, without_storage, failed_load, the_page, saved_note, offline, phones,
                      replay_of_a_run, replays_give_way, opening_replays, run_links, kept_runs, challenge_link,
                      damaged_links, links_agree):
             # ONLY=name,name runs some of the tests.
