@@ -2,7 +2,7 @@
 #include "session/Session.h"
 
 #include "records/Settings.h"
-#include "session/TitleWatch.h"
+#include "session/SessionWatch.h"
 
 #include <exception>
 
@@ -82,7 +82,10 @@ bool TSession::Start() {
         ownFocus_ = false;
         ownFocusUntil_ = parts_.Clock->NowMs() + OwnFocusGraceMs;
     }
-    Paint();
+    // A program started to watch a run shows the run from its first frame;
+    // one that cannot be watched has said why, and ends.
+    if (parts_.Watch && !Watch(*parts_.Watch, OpenedWatchStyle)) closing_ = true;
+    if (!watch_) Paint();
     fe.ShowWindow();
     return true;
 }
@@ -117,7 +120,7 @@ TSession::TStep TSession::Step() {
             if (key == vkEscape) EndWatch();
     }
     if (watch_ && !closing_) {
-        TTitleWatch::TTurn turn;
+        TSessionWatch::TTurn turn;
         turn.Done = true;
         Guarded([&] { turn = watch_->Step(); });
         if (!turn.Done) {
@@ -255,11 +258,28 @@ bool TSession::WatchEntry(int entry) {
         if (found == runs.size() || !parts_.KeptRuns->ReadKeptRun(runs[found].File, bytes)) return;
         const TReplayReading reading = ReadReplay(bytes);
         if (!reading.Ok) return;
-        watch_ = std::make_unique<TTitleWatch>(parts_, reading.Replay);
+        started = Watch(reading.Replay, TitleWatchStyle);
+    });
+    return started;
+}
+
+bool TSession::Watch(const TReplay& replay, const TWatchStyle& style) {
+    if (closing_ || watch_) return false;
+    bool started = false;
+    Guarded([&] {
+        watch_ = std::make_unique<TSessionWatch>(parts_, replay, style);
         started = watch_->Start();
         if (!started) watch_.reset();
     });
     return started;
+}
+
+TSession* TSession::Watched() {
+    return watch_ ? &watch_->Session() : nullptr;
+}
+
+bool TSession::WatchAtEnd() const {
+    return !watch_ || watch_->AtEnd();
 }
 
 void TSession::RepaintAll() {
@@ -272,8 +292,10 @@ const TFrame& TSession::Frame() const {
 }
 
 void TSession::EndWatch() {
-    watch_.reset(); // the game's settings and ranking are back
+    watch_.reset();
     exposeAll_ = true;
+    // A program started to watch a run ends with it.
+    if (parts_.Watch) closing_ = true;
 }
 
 void TSession::KeyUp(int virtualKey) {

@@ -64,6 +64,20 @@ class IFrontEnd {
     virtual void HideWindow() = 0;
 };
 
+// How watching a run begins and ends: the run's own title first for
+// `TitleHoldMs` (0: the run begins at once), and once its last outcome
+// screen shows, the game's title back after `EndHoldMs` (-1: the screen
+// stays until Esc).
+struct TWatchStyle {
+    std::int64_t TitleHoldMs = 0;
+    std::int64_t EndHoldMs = 3000;
+};
+// A ranking entry's run watched from the title: the player has just seen the
+// title, and the title comes back by itself.
+constexpr TWatchStyle TitleWatchStyle{0, 3000};
+// A run opened to be watched: its title first, its last screen kept.
+constexpr TWatchStyle OpenedWatchStyle{1500, -1};
+
 struct TSessionParts {
     IFrontEnd* FrontEnd = nullptr;
     IClock* Clock = nullptr;
@@ -85,9 +99,13 @@ struct TSessionParts {
     bool PlaysAgain = false;
     // How the game writes numbers: the separators of the player's locale.
     TNumberSeparators Numbers;
+    // A run to watch as the window opens (may be null), in the way of
+    // OpenedWatchStyle: the program was started to watch it, and ends when
+    // watching ends.
+    const TReplay* Watch = nullptr;
 };
 
-class TTitleWatch;
+class TSessionWatch;
 
 class TSession {
   public:
@@ -171,11 +189,22 @@ class TSession {
     // The game's state (the title, a stage, ...), for the page's tests.
     TGameState State() const { return form_->GameState; }
     bool OnTitle() const { return form_->GameState == gsTitle && !watch_; }
-    // A ranking entry's run is being watched from the title.
+    // A run is being watched in the window.
     bool Watching() const { return watch_ != nullptr; }
+    // Watches `replay` in the game's window, in the way `style` says; while
+    // it plays Esc brings the title back (or ends a program started to
+    // watch), the window's keys stay the window's, and any other key runs it
+    // faster until let go. Nothing of the game changes meanwhile. False, and
+    // nothing changes, when the run cannot be watched (said already).
+    bool Watch(const TReplay& replay, const TWatchStyle& style);
     // Watches the run of ranking entry `entry` (1 to 5) from the title;
     // false, and nothing changes, when no run of it is kept.
     bool WatchEntry(int entry);
+    // The session that plays the run watched (null while none is).
+    TSession* Watched();
+    // The watched run has come to its last outcome screen (or nothing is
+    // watched).
+    bool WatchAtEnd() const;
     // The seed of the run that plays or played last (0 before the first).
     std::uint64_t RunSeed() const { return runSeed_; }
     const TRunSeeds& Seeds() const { return seeds_; }
@@ -231,7 +260,7 @@ class TSession {
     std::uint64_t runSeed_ = 0;
     TRunEnd ended_; // the run waiting for its name
     TRunRecorder recorder_;
-    std::unique_ptr<TTitleWatch> watch_;
+    std::unique_ptr<TSessionWatch> watch_;
     TSize sized_{};
     bool started_ = false;
     bool ownFocus_ = false;           // the game's own box or switch is under way

@@ -14,8 +14,8 @@
 #include "session/ReplayFormat.h"
 #include "session/ReplayShelf.h"
 #include "session/ReplayWatch.h"
+#include "session/SessionWatch.h"
 #include "session/ShelfText.h"
-#include "session/TitleWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -775,6 +775,78 @@ TEST(TitleWatch, ARankedRunIsWatchedAndTheTitleComesBackAsItWas) {
     EXPECT_FALSE(game.Advance());
     EXPECT_EQ(session.Finish(), 0);
     EXPECT_EQ(game.Store.Text, saved);
+}
+
+// Settings touched while a run is watched, in every way a watch begins: the
+// saved file is the one the same touch saves with nothing watched (the
+// player's own settings plus that change), and ranked runs' replays stay.
+TEST(Watching, WhatThePlayerTouchesMeanwhileIsSavedAsWithoutAWatch) {
+    enum class TWay { None, TitleEntry, Opened };
+    struct TRow {
+        const char* What;
+        std::function<void(TSession&)> Touch;
+        const char* Line; // what the saved file must hold after it ("": no change)
+    };
+    const std::vector<TRow> rows = {
+        {"F11", [](TSession& s) { s.WindowKey(TWindowKey::Fullscreen); }, "Fullscreen=1"},
+        {"+", [](TSession& s) { s.WindowKey(TWindowKey::Larger); }, "Scale=3"},
+        {"the palette", [](TSession& s) { s.SetPalette(PaletteColourBlind); }, "Palette=1"},
+        {"a save", [](TSession& s) { EXPECT_TRUE(s.SaveNow()); }, ""},
+        {"the window closed", [](TSession& s) { s.RequestClose(); }, ""},
+    };
+    // A game with settings of its own and a ranked run kept; `way` watches
+    // that run, `row` touches, and the game ends: the file it saved.
+    const auto play = [](TWay way, const TRow& row, bool& keptRankedRun) {
+        TMemoryShelf shelf;
+        THeadlessGame game({StraightSeed, nullptr, &shelf, &shelf});
+        game.FrontEnd.Facts = {{1900, 1000}, 1};
+        game.Store.Text = "[Basic]\r\nLastStage=1\r\nGameTime=45\r\nInterval=40\r\n"
+                          "LastName=PLY\r\n[Window]\r\nScale=2\r\n[Notes]\r\nmine=1\r\n";
+        TSession& session = game.Session();
+        EXPECT_TRUE(game.Start());
+        game.Press(vkReturn);
+        game.AdvanceWhile(gsPlaying, 100);
+        Keys(game, vkRight, StraightRights);
+        ToOutcome(game);
+        game.Press(vkReturn); // name entry
+        game.Press(vkReturn); // the name as it stands
+        EXPECT_EQ(session.State(), gsTitle);
+        EXPECT_EQ(shelf.Runs.size(), 1u);
+        if (way == TWay::TitleEntry) {
+            EXPECT_TRUE(session.KeyDown(vkRankingEntry1, false, false));
+        } else if (way == TWay::Opened) {
+            EXPECT_TRUE(session.Watch(ReadReplay(shelf.Runs.at(0)).Replay, OpenedWatchStyle));
+        }
+        for (int i = 0; i < 40; ++i)
+            game.Advance();
+        EXPECT_EQ(session.Watching(), way != TWay::None);
+        row.Touch(session);
+        // Trimming the kept runs meanwhile goes by the player's ranking.
+        std::vector<TShelvedRun> runs = shelf.KeptRuns(session.Ranking());
+        const std::vector<std::string> drop = RunsToDrop(runs, session.Ranking(), 0);
+        keptRankedRun = std::find(drop.begin(), drop.end(), "0") == drop.end();
+        if (!session.Closing()) session.KeyDown(vkEscape, false, false);
+        game.Advance();
+        EXPECT_EQ(session.Finish(), 0);
+        return game.Store.Text;
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.What);
+        bool kept = false;
+        const std::string unwatched = play(TWay::None, row, kept);
+        EXPECT_TRUE(kept);
+        EXPECT_NE(unwatched.find("mine=1"), std::string::npos) << unwatched;
+        EXPECT_NE(unwatched.find("LastName=PLY"), std::string::npos) << unwatched;
+        if (*row.Line) {
+            EXPECT_NE(unwatched.find(row.Line), std::string::npos) << unwatched;
+        }
+        for (const TWay way : {TWay::TitleEntry, TWay::Opened}) {
+            SCOPED_TRACE(way == TWay::TitleEntry ? "watched from the title" : "opened");
+            kept = false;
+            EXPECT_EQ(play(way, row, kept), unwatched);
+            EXPECT_TRUE(kept);
+        }
+    }
 }
 
 // Puts the checksum back after an edit, as a forger would.

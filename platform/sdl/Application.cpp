@@ -16,9 +16,9 @@
 #include "platform/sdl/SdlWindow.h"
 #include "platform/sdl/VideoStart.h"
 #include "platform/sdl/WaysOut.h"
+#include "records/MemorySettingsStore.h"
 #include "records/SettingsText.h"
 #include "session/CommandLine.h"
-#include "session/ReplayWatch.h"
 #include "session/Session.h"
 
 #include <SDL.h>
@@ -101,58 +101,6 @@ int WaitForEvent(SDL_Event& event, std::int64_t waitMs) {
     return SDL_PollEvent(&event);
 }
 
-// --replay FILE: the recorded run in the window at its own pace. The
-// session keeps its settings in memory: watching takes no lock and writes
-// nothing, whichever way it ends. Esc or the close box stop; any other key
-// goes faster while held. A file opened from a file manager (`opened`) that
-// cannot be shown says why in a box too: nobody reads its error stream.
-int WatchReplay(const std::string& file, bool opened) {
-    TReplay replay;
-    std::string message;
-    if (!ReadReplayToWatch(std::filesystem::path(file), file, replay, message)) {
-        if (opened)
-            TSdlFrontEnd().ShowError(WindowText(message)); // on the error stream too
-        else
-            std::fputs(message.c_str(), stderr);
-        return 2;
-    }
-    TSdlLibraries sdl;
-    TSdlFrontEnd frontEnd;
-    std::unique_ptr<TGameFonts> fonts;
-    try {
-        StartSdl(sdl);
-        fonts = std::make_unique<TGameFonts>(FindGameFont());
-    } catch (const ENoDisplay& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    } catch (const std::exception& e) {
-        frontEnd.ShowError(e.what());
-        return 1;
-    }
-    TSdlClock real;
-    TReplayWatch watch(frontEnd, real, *fonts, std::move(replay), WatchHoldMs,
-                       LocaleNumberSeparators());
-    if (!watch.Start()) return 1;
-    for (;;) {
-        const TSession::TStep step = watch.Step();
-        if (step.Quit) break;
-        SDL_Event event;
-        int got = WaitForEvent(event, step.WaitMs);
-        while (got != 0 && !watch.Closing()) {
-            if (event.type == SDL_KEYDOWN)
-                watch.KeyDown(VirtualKey(event.key.keysym));
-            else if (event.type == SDL_KEYUP)
-                watch.KeyUp();
-            else
-                HandleEvent(event, watch.Session()); // the close box, exposure
-            got = watch.Closing() ? 0 : SDL_PollEvent(&event);
-        }
-        if (watch.Closing()) break;
-    }
-    watch.Finish();
-    return 0;
-}
-
 } // namespace
 
 int RunApplication(int argc, char** argv) {
@@ -171,7 +119,23 @@ int RunApplication(int argc, char** argv) {
         std::fputs(HelpText(TDiskSettingsStore(SettingsPlace()).Where()).c_str(), stdout);
         return 0;
     }
-    if (command == TCommand::Replay) return WatchReplay(options.File, options.Opened);
+    // --replay FILE: the recorded run in the window at its own pace, by the
+    // session that shows the game. A file opened from a file manager
+    // (`Opened`) that cannot be shown says why in a box too: nobody reads
+    // its error stream.
+    const bool watching = command == TCommand::Replay;
+    TReplay watched;
+    if (watching) {
+        std::string message;
+        if (!ReadReplayToWatch(std::filesystem::path(options.File), options.File, watched,
+                               message)) {
+            if (options.Opened)
+                TSdlFrontEnd().ShowError(WindowText(message)); // on the error stream too
+            else
+                std::fputs(message.c_str(), stderr);
+            return 2;
+        }
+    }
     if (command == TCommand::Verify) {
         // No window and no SDL: the run is played again on the headless front end.
         std::vector<std::uint8_t> bytes;
@@ -206,10 +170,14 @@ int RunApplication(int argc, char** argv) {
     }
 
     const TSettingsPlace place = SettingsPlace();
-    TDiskSettingsStore store(place);
+    TDiskSettingsStore disk(place);
+    // Watching takes no lock and writes nothing, whichever way it ends: its
+    // session keeps its settings in memory.
+    TMemorySettingsStore memory;
+    ISettingsStore& store = watching ? static_cast<ISettingsStore&>(memory) : disk;
     // Each finished run is kept as a replay beside the settings file; a
     // kept run stands for a ranking entry only when it plays again to it.
-    TDiskReplayShelf replays(store.Folder(), headless::ReplayHolds,
+    TDiskReplayShelf replays(disk.Folder(), headless::ReplayHolds,
                              [&](const std::string& message) { frontEnd.ShowError(message); });
     TSdlClock clock;
     TSessionParts parts;
@@ -218,8 +186,9 @@ int RunApplication(int argc, char** argv) {
     parts.Glyphs = fonts.get();
     parts.Store = &store;
     parts.Pads = pads.get();
-    parts.RunEvents = &replays;
-    parts.KeptRuns = &replays; // the ranking's runs watched from the title
+    parts.RunEvents = watching ? nullptr : &replays;
+    parts.KeptRuns = watching ? nullptr : &replays; // the ranking's runs watched from the title
+    parts.Watch = watching ? &watched : nullptr;
     // The player's seed, or the performance counter, which moves on in
     // nanoseconds from boot, so every start draws different layouts.
     parts.Seeds = TRunSeeds(options.HasSeed ? options.Seed : SDL_GetPerformanceCounter());

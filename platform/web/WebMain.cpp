@@ -10,7 +10,6 @@
 #include "records/Settings.h"
 #include "records/SettingsText.h"
 #include "session/ReplayLink.h"
-#include "session/ReplayWatch.h"
 #include "session/Session.h"
 
 #include <emscripten.h>
@@ -216,7 +215,6 @@ class TPageGame final : public IRunEvents {
     TPagePads Pads;
     TPageReplays Replays{[this](const std::string& message) { FrontEnd.ShowError(message); }};
     std::unique_ptr<TSession> Session;
-    std::unique_ptr<TReplayWatch> Watching; // a replay watched on the canvas
     // A challenge from the page's address, until its run has been played.
     bool HasChallenge = false;
     TChallenge Challenge;
@@ -251,25 +249,6 @@ class TPageGame final : public IRunEvents {
     bool Restart() {
         Session->Finish();
         return Start();
-    }
-
-    // The game's session gives way to one that watches `replay` (from the
-    // title); false when that one could not start (the game's title is back).
-    bool Watch(const TReplay& replay) {
-        Session->Finish();
-        Watching = std::make_unique<TReplayWatch>(FrontEnd, Clock, Glyphs, replay);
-        if (!Watching->Start()) {
-            StopWatching();
-            return false;
-        }
-        return true;
-    }
-
-    // Back to the game's title, its settings read again.
-    void StopWatching() {
-        Watching->Finish();
-        Watching.reset();
-        Start();
     }
 
     // A run is saved as soon as its entry is settled: a page may be closed
@@ -324,14 +303,6 @@ EMSCRIPTEN_KEEPALIVE int mirelvon_start() {
 // the page may wait before the next step (-1: until an event).
 EMSCRIPTEN_KEEPALIVE double mirelvon_step() {
     if (Game == nullptr || !Game->Session) return -1;
-    if (Game->Watching) {
-        const mirelvon::TSession::TStep step = Game->Watching->Step();
-        if (step.Quit) {
-            Game->StopWatching();
-            return 0;
-        }
-        return static_cast<double>(step.WaitMs);
-    }
     const mirelvon::TSession::TStep step = Game->Session->Step();
     if (step.Quit) {
         // Esc on a challenge's title leaves the challenge.
@@ -349,34 +320,23 @@ EMSCRIPTEN_KEEPALIVE double mirelvon_step() {
 // page then keeps it from the browser).
 EMSCRIPTEN_KEEPALIVE int mirelvon_key(int virtualKey, int alt, int repeat) {
     if (Game == nullptr || !Game->Session) return 0;
-    if (Game->Watching) {
-        // Esc stops watching; any other key goes faster while held.
-        if (virtualKey == mirelvon::vkEscape)
-            Game->StopWatching();
-        else
-            Game->Watching->KeyDown(virtualKey);
-        return 1;
-    }
     return Game->Session->KeyDown(virtualKey, alt != 0, repeat != 0) ? 1 : 0;
 }
 
 // A key let go: watching goes at its own pace again.
 EMSCRIPTEN_KEEPALIVE void mirelvon_key_up() {
-    if (Game != nullptr && Game->Watching)
-        Game->Watching->KeyUp();
-    else if (Game != nullptr && Game->Session)
-        Game->Session->KeyUp(0);
+    if (Game != nullptr && Game->Session) Game->Session->KeyUp(0);
 }
 
 // The page went out of sight (its timers stop): a stage pauses. Watching a
 // replay waits on its own.
 EMSCRIPTEN_KEEPALIVE void mirelvon_hidden() {
-    if (Game != nullptr && Game->Session && !Game->Watching) Game->Session->Hidden();
+    if (Game != nullptr && Game->Session) Game->Session->Hidden();
 }
 
 // The page lost the keyboard focus: a stage pauses if the settings ask so.
 EMSCRIPTEN_KEEPALIVE void mirelvon_focus_lost() {
-    if (Game != nullptr && Game->Session && !Game->Watching) Game->Session->FocusLost();
+    if (Game != nullptr && Game->Session) Game->Session->FocusLost();
 }
 
 // The palette of the picture ([Window] Palette), kept in the page's copy
@@ -387,41 +347,37 @@ EMSCRIPTEN_KEEPALIVE int mirelvon_palette() {
 EMSCRIPTEN_KEEPALIVE void mirelvon_set_palette(int palette) {
     if (Game == nullptr || !Game->Session) return;
     Game->Session->SetPalette(palette);
-    if (!Game->Watching) Game->Session->SaveNow();
+    Game->Session->SaveNow();
 }
 
 EMSCRIPTEN_KEEPALIVE void mirelvon_repaint_all() {
-    if (Game != nullptr && Game->Watching)
-        Game->Watching->Session().RepaintAll();
-    else if (Game != nullptr && Game->Session)
-        Game->Session->RepaintAll();
+    if (Game != nullptr && Game->Session) Game->Session->RepaintAll();
 }
 
 // The page is going away (or hidden for good): the settings and the ranking
 // are saved.
 EMSCRIPTEN_KEEPALIVE void mirelvon_save() {
-    // While a replay is watched the game's session has saved and stands down.
-    if (Game != nullptr && Game->Session && !Game->Watching) Game->Session->SaveNow();
+    if (Game != nullptr && Game->Session) Game->Session->SaveNow();
 }
 
 // The game's state (core/Types.h: 1 the title, 2 a stage, ...), of the
 // watched run while a replay is watched.
 EMSCRIPTEN_KEEPALIVE int mirelvon_state() {
-    if (Game != nullptr && Game->Watching) return Game->Watching->Session().State();
-    return Game != nullptr && Game->Session ? Game->Session->State() : 0;
+    if (Game == nullptr || !Game->Session) return 0;
+    const mirelvon::TSession* watched = Game->Session->Watched();
+    return watched != nullptr ? watched->State() : Game->Session->State();
 }
 
 // 1 while a replay is watched (opened, or a ranking entry's from the title).
 EMSCRIPTEN_KEEPALIVE int mirelvon_watching() {
-    return Game != nullptr && (Game->Watching || (Game->Session && Game->Session->Watching())) ? 1
-                                                                                               : 0;
+    return Game != nullptr && Game->Session && Game->Session->Watching() ? 1 : 0;
 }
 
 // Another tab saved: on the title the file is read again (after this tab's
 // own save, which merges), so its ranking shows; during a run nothing
 // changes until the run's own save merges them.
 EMSCRIPTEN_KEEPALIVE void mirelvon_storage_changed() {
-    if (Game != nullptr && Game->Session && !Game->Watching && Game->Session->OnTitle() &&
+    if (Game != nullptr && Game->Session && Game->Session->OnTitle() &&
         !Game->Session->ChallengePending())
         Game->Session->RequestClose();
 }
@@ -434,7 +390,7 @@ EMSCRIPTEN_KEEPALIVE void mirelvon_storage_changed() {
 EMSCRIPTEN_KEEPALIVE int mirelvon_load_file(char* bytes, int length) {
     const std::string text(bytes, static_cast<std::size_t>(length));
     std::free(bytes);
-    if (Game == nullptr || !Game->Session || Game->Watching || !Game->Session->OnTitle()) return 0;
+    if (Game == nullptr || !Game->Session || !Game->Session->OnTitle()) return 0;
     if (!mirelvon::LooksLikeSettingsText(text)) return 2;
     Game->Session->Finish();
     try {
@@ -465,10 +421,10 @@ EMSCRIPTEN_KEEPALIVE int mirelvon_verify(char* bytes, int length) {
 EMSCRIPTEN_KEEPALIVE int mirelvon_watch(char* bytes, int length) {
     const std::vector<std::uint8_t> replay(bytes, bytes + length);
     std::free(bytes);
-    if (Game == nullptr || !Game->Session || Game->Watching || !Game->Session->OnTitle()) return 0;
+    if (Game == nullptr || !Game->Session || !Game->Session->OnTitle()) return 0;
     const mirelvon::TReplayReading reading = mirelvon::ReadReplay(replay);
     if (!reading.Ok) return 2;
-    return Game->Watch(reading.Replay) ? 1 : 0;
+    return Game->Session->Watch(reading.Replay, mirelvon::OpenedWatchStyle) ? 1 : 0;
 }
 
 // A challenge's link (the page's address): its run is played first, from
@@ -484,7 +440,7 @@ EMSCRIPTEN_KEEPALIVE int mirelvon_challenge(const char* link) {
             ("This challenge's link cannot be played: " + reading.Error + ".").c_str(), 0);
         return 2;
     }
-    if (Game->Watching || (Game->Session && !Game->Session->OnTitle())) return 0;
+    if (Game->Session && !Game->Session->OnTitle()) return 0;
     Game->HasChallenge = true;
     Game->Challenge = reading.Challenge;
     if (Game->Session) Game->Restart();
@@ -539,7 +495,7 @@ EMSCRIPTEN_KEEPALIVE int mirelvon_keep(char* bytes, int length) {
 
 // 1 once the run watched has reached its last screen (or nothing is watched).
 EMSCRIPTEN_KEEPALIVE int mirelvon_watch_at_end() {
-    return Game == nullptr || !Game->Watching || Game->Watching->AtEnd() ? 1 : 0;
+    return Game == nullptr || !Game->Session || Game->Session->WatchAtEnd() ? 1 : 0;
 }
 
 // The kept runs as the page lists them (a malloc'd text the page frees):

@@ -15,9 +15,9 @@
 #include "platform/win32/PrintAnswer.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/XInputPads.h"
+#include "records/MemorySettingsStore.h"
 #include "records/SettingsText.h"
 #include "session/CommandLine.h"
-#include "session/ReplayWatch.h"
 #include "session/Session.h"
 
 #include <windows.h>
@@ -47,8 +47,7 @@ std::filesystem::path ProgramFolder() {
 
 class TWinFrontEnd final : public IFrontEnd {
   public:
-    TSession* Session = nullptr;      // messages go to it while it is set
-    TReplayWatch* Watching = nullptr; // set while a recorded run is shown
+    TSession* Session = nullptr; // messages go to it while it is set
 
     ~TWinFrontEnd() override { Session = nullptr; }
 
@@ -118,10 +117,6 @@ LRESULT TWinFrontEnd::Handle(HWND window, UINT message, WPARAM w, LPARAM l) {
         // switches or steps once. Other Alt combinations (Alt+F4, Alt+Space)
         // stay with the system.
         const int key = static_cast<int>(w);
-        if (Watching != nullptr) {
-            Watching->KeyDown(key); // Esc stops, any other key goes faster while held
-            return 0;
-        }
         const bool alt = message == WM_SYSKEYDOWN && (l & (1 << 29)) != 0;
         if (message == WM_SYSKEYDOWN && WindowKeyFor(key, alt) == TWindowKey::NotTheWindows) break;
         session.KeyDown(key, alt, (l & (1 << 30)) != 0);
@@ -129,10 +124,7 @@ LRESULT TWinFrontEnd::Handle(HWND window, UINT message, WPARAM w, LPARAM l) {
     }
     case WM_KEYUP:
     case WM_SYSKEYUP:
-        if (Watching != nullptr)
-            Watching->KeyUp();
-        else
-            session.KeyUp(static_cast<int>(w));
+        session.KeyUp(static_cast<int>(w));
         break;
     case WM_SYSCHAR:
         // Alt with a character looks for a menu the window does not have,
@@ -155,7 +147,7 @@ LRESULT TWinFrontEnd::Handle(HWND window, UINT message, WPARAM w, LPARAM l) {
     case WM_ACTIVATE:
         // Another window took the focus: the session decides whether a
         // stage pauses (never for the game's own box or fullscreen switch).
-        if (LOWORD(w) == WA_INACTIVE && Watching == nullptr) session.FocusLost();
+        if (LOWORD(w) == WA_INACTIVE) session.FocusLost();
         break;
     case WM_ERASEBKGND:
         return 1; // the picture and the black around it cover the client area
@@ -198,45 +190,6 @@ void PumpMessages(TSession& session) {
     }
 }
 
-// --replay FILE: the recorded run in the window at its own pace. The
-// session keeps its settings in memory: watching takes no lock and writes
-// nothing, whichever way it ends. A file opened from Explorer (`opened`)
-// that cannot be shown says why in a box too: it has no console.
-int WatchReplay(const std::string& file, bool opened) {
-    TReplay replay;
-    std::string message;
-    if (!ReadReplayToWatch(std::filesystem::path(Wide(file)), file, replay, message)) {
-        PrintAnswer(message);
-        if (opened) TWinFrontEnd().ShowError(WindowText(message));
-        return 2;
-    }
-    TWinFrontEnd frontEnd;
-    std::unique_ptr<TGdiGlyphs> glyphs;
-    try {
-        glyphs = std::make_unique<TGdiGlyphs>();
-    } catch (const std::exception& e) {
-        frontEnd.ShowError(e.what());
-        return 1;
-    }
-    TWinClock real;
-    TReplayWatch watch(frontEnd, real, *glyphs, std::move(replay), WatchHoldMs,
-                       LocaleNumberSeparators());
-    frontEnd.Session = &watch.Session();
-    frontEnd.Watching = &watch;
-    if (!watch.Start()) return 1;
-    TTimerResolution timer;
-    for (;;) {
-        const TSession::TStep step = watch.Step();
-        if (step.Quit) break;
-        timer.Hold(step.Ticking);
-        WaitForWork(real, step.WaitMs);
-        PumpMessages(watch.Session());
-        if (watch.Closing()) break;
-    }
-    watch.Finish(); // into the store in memory: nothing on the disk
-    return 0;
-}
-
 } // namespace
 
 int RunApplication(const std::vector<std::string>& args) {
@@ -265,9 +218,22 @@ int RunApplication(const std::vector<std::string>& args) {
         return verdict.Status;
     }
     case TCommand::Replay:
-        return WatchReplay(options.File, options.Opened);
     case TCommand::Play:
         break;
+    }
+    // --replay FILE: the recorded run in the window at its own pace, by the
+    // session that shows the game. A file opened from Explorer (`Opened`)
+    // that cannot be shown says why in a box too: it has no console.
+    const bool watching = options.Command == TCommand::Replay;
+    TReplay watched;
+    if (watching) {
+        std::string message;
+        if (!ReadReplayToWatch(std::filesystem::path(Wide(options.File)), options.File, watched,
+                               message)) {
+            PrintAnswer(message);
+            if (options.Opened) TWinFrontEnd().ShowError(WindowText(message));
+            return 2;
+        }
     }
     TWinFrontEnd frontEnd;
     std::unique_ptr<TGdiGlyphs> glyphs;
@@ -280,10 +246,14 @@ int RunApplication(const std::vector<std::string>& args) {
         return 1;
     }
     const TSettingsPlace place = SettingsPlace();
-    TDiskSettingsStore store(place);
+    TDiskSettingsStore disk(place);
+    // Watching takes no lock and writes nothing, whichever way it ends: its
+    // session keeps its settings in memory.
+    TMemorySettingsStore memory;
+    ISettingsStore& store = watching ? static_cast<ISettingsStore&>(memory) : disk;
     // Each finished run is kept as a replay beside the settings file; a
     // kept run stands for a ranking entry only when it plays again to it.
-    TDiskReplayShelf replays(store.Folder(), headless::ReplayHolds,
+    TDiskReplayShelf replays(disk.Folder(), headless::ReplayHolds,
                              [&](const std::string& message) { frontEnd.ShowError(message); });
     TWinClock clock;
     LARGE_INTEGER now{};
@@ -294,8 +264,9 @@ int RunApplication(const std::vector<std::string>& args) {
     parts.Glyphs = glyphs.get();
     parts.Store = &store;
     parts.Pads = pads.get();
-    parts.RunEvents = &replays;
-    parts.KeptRuns = &replays; // the ranking's runs watched from the title
+    parts.RunEvents = watching ? nullptr : &replays;
+    parts.KeptRuns = watching ? nullptr : &replays; // the ranking's runs watched from the title
+    parts.Watch = watching ? &watched : nullptr;
     parts.Seeds =
         TRunSeeds(options.HasSeed ? options.Seed : static_cast<std::uint64_t>(now.QuadPart));
     if (options.HasChallenge) parts.Challenge = &options.Challenge;

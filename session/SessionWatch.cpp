@@ -1,16 +1,21 @@
-// Watching a ranking entry's run from the title.
-#include "session/TitleWatch.h"
+// Watching a recorded run in the game's window.
+#include "session/SessionWatch.h"
 
 #include <algorithm>
 
 namespace mirelvon {
 
-// The player has just seen the title: the run begins at once.
-TTitleWatch::TTitleWatch(const TSessionParts& game, const TReplay& replay)
-    : real_(*game.Clock), window_(*game.FrontEnd),
-      watch_(window_, real_, *game.Glyphs, replay, 0, game.Numbers) {}
+TSessionWatch::TSessionWatch(const TSessionParts& game, const TReplay& replay,
+                             const TWatchStyle& style)
+    : real_(*game.Clock), style_(style), window_(*game.FrontEnd),
+      watch_(window_, real_, *game.Glyphs, replay, style.TitleHoldMs, game.Numbers) {
+    // A run whose own title is to be seen shows from its first frame; one
+    // that begins at once (the player has just seen the title) from its
+    // stage's.
+    window_.Showing = style.TitleHoldMs > 0;
+}
 
-TTitleWatch::TTurn TTitleWatch::Step() {
+TSessionWatch::TTurn TSessionWatch::Step() {
     TTurn turn;
     const TSession::TStep step = watch_.Step();
     if (!window_.Showing && watch_.Run().Driver().Started()) {
@@ -27,11 +32,12 @@ TTitleWatch::TTurn TTitleWatch::Step() {
     turn.Ticking = step.Ticking;
     turn.WaitMs = step.WaitMs;
     // A run that went astray stops wherever it stands.
-    if (!watch_.AtEnd() || (watch_.Session().State() == gsPlaying && !watch_.Stopped()))
+    if (style_.EndHoldMs < 0 || !watch_.AtEnd() ||
+        (watch_.Session().State() == gsPlaying && !watch_.Stopped()))
         return turn;
     const std::int64_t now = real_.NowMs();
     if (endShown_ < 0) endShown_ = now;
-    const std::int64_t left = WatchEndHoldMs - (now - endShown_);
+    const std::int64_t left = style_.EndHoldMs - (now - endShown_);
     if (left <= 0) {
         turn.Done = true;
         return turn;

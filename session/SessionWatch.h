@@ -1,10 +1,11 @@
-// Watching a ranking entry's run from the title. The run plays as a
-// recorded run does (session/ReplayWatch.h): in a session of its own, on a
+// Watching a recorded run in the game's window: one mode of the session,
+// whichever way it was asked for (a ranking entry's run from the title, a
+// run opened in the page, a program started to watch one). The run plays as
+// a recorded run does (session/ReplayWatch.h): in a game of its own, on a
 // clock that a held key runs faster, with its settings in memory, its
 // pictures shown in the game's window. It stops on the run's last outcome
 // screen, before the key that ended the run (which would put its score into
-// the ranking), and the title comes back as it was. The watching session
-// is a game of its own: nothing of the player's game changes.
+// the ranking). Nothing of the player's game changes meanwhile.
 #pragma once
 
 #include "session/ReplayFormat.h"
@@ -17,21 +18,18 @@
 
 namespace mirelvon {
 
-// How long the run's last outcome screen stays before the title comes back.
-constexpr std::int64_t WatchEndHoldMs = 3000;
-
-class TTitleWatch {
+class TSessionWatch {
   public:
-    // On the game's front end, clock and glyphs (`game`).
-    TTitleWatch(const TSessionParts& game, const TReplay& replay);
-    TTitleWatch(const TTitleWatch&) = delete;
-    TTitleWatch& operator=(const TTitleWatch&) = delete;
+    // On the game's front end, clock, glyphs and number separators (`game`).
+    TSessionWatch(const TSessionParts& game, const TReplay& replay, const TWatchStyle& style);
+    TSessionWatch(const TSessionWatch&) = delete;
+    TSessionWatch& operator=(const TSessionWatch&) = delete;
 
     // False when the watching session could not start (said already).
     bool Start() { return watch_.Start(); }
 
     struct TTurn {
-        bool Done = false;       // the title is to come back
+        bool Done = false;       // watching is over
         std::int64_t WaitMs = 0; // as TSession::TStep
         bool Ticking = false;
     };
@@ -43,11 +41,16 @@ class TTitleWatch {
     void KeyUp() { watch_.KeyUp(); }
     void RepaintAll() { watch_.Session().RepaintAll(); }
     const TFrame& Frame() const { return watch_.Run().Session().Frame(); }
+    // The run has played up to its last key (its last outcome screen), or
+    // went astray and waits for nothing more.
+    bool AtEnd() const { return watch_.AtEnd(); }
+    // The watching session, for what the page and the tests ask of it.
+    TSession& Session() { return watch_.Session(); }
 
   private:
     // The game's window, lent: the watching session's frames go to it once
-    // the run has begun; the window itself (its size, fullscreen, showing or
-    // hiding it) stays the game's.
+    // they are to be seen; the window itself (its size, fullscreen, showing
+    // or hiding it) stays the game's.
     class TLentWindow final : public IFrontEnd {
       public:
         explicit TLentWindow(IFrontEnd& game) : game_(game) {}
@@ -68,6 +71,7 @@ class TTitleWatch {
     };
 
     IClock& real_;
+    TWatchStyle style_;
     TLentWindow window_;
     TReplayWatch watch_;
     std::int64_t endShown_ = -1; // when the last outcome screen came up (real ms)
