@@ -76,11 +76,6 @@ EM_JS(int, js_pads_read, (std::int32_t* readings, int max), {
     pads.forEach((r, i) => { for (let k = 0; k < 4; k++) HEAP32[(readings >> 2) + i * 4 + k] = r[k]; });
     return pads.length;
 });
-// A replay opened on the page: what its check found (the claim's line, the
-// line of the run played again, then "verified" or what differs).
-EM_JS(void, js_show_verdict, (const char* text, int status), {
-    Module.page.showVerdict(UTF8ToString(text), status);
-});
 // A note on the page (a run's link, a challenge): said as the game's
 // messages are, green when it is no fault.
 EM_JS(void, js_say, (const char* text, int note), {
@@ -402,29 +397,32 @@ EMSCRIPTEN_KEEPALIVE int mirelvon_load_file(char* bytes, int length) {
     return 1;
 }
 
-// A replay file the player opened (a malloc'd block the game now owns): it
-// is checked by playing it again without a window, as the desktop's
-// --verify does, and what the check found is shown on the page. Returns
-// the check's status (0 verified, 1 differs, 2 not a replay it plays).
-EMSCRIPTEN_KEEPALIVE int mirelvon_verify(char* bytes, int length) {
+// A run the page opens (a malloc'd block the game now owns): a file, a run's
+// link, a kept run. `how` says what is done, in this one call: 1 checks it
+// by playing it again without a window (as the desktop's --verify), 2
+// watches it on the canvas from the title (as --replay: Esc stops, another
+// key goes faster), 3 both. Returns a malloc'd text the page frees: the
+// check's status (0 verified, 1 differs, 2 not a replay this game plays;
+// -1 when not checked), a space, 1 when it is watched, a line end, then
+// what the check found.
+EMSCRIPTEN_KEEPALIVE char* mirelvon_open_run(char* bytes, int length, int how) {
     const std::vector<std::uint8_t> replay(bytes, bytes + length);
     std::free(bytes);
-    const mirelvon::headless::TReplayVerdict verdict = mirelvon::headless::VerifyReplay(replay);
-    mirelvon::platform::js_show_verdict(verdict.Text.c_str(), verdict.Status);
-    return verdict.Status;
-}
-
-// The replay (a malloc'd block the game now owns) played on the canvas, as
-// the desktop's --replay: Esc stops, any other key goes faster while held.
-// Only from the title. Returns 1 when it plays, 0 when the game is
-// elsewhere, 2 when it is not a replay this game plays.
-EMSCRIPTEN_KEEPALIVE int mirelvon_watch(char* bytes, int length) {
-    const std::vector<std::uint8_t> replay(bytes, bytes + length);
-    std::free(bytes);
-    if (Game == nullptr || !Game->Session || !Game->Session->OnTitle()) return 0;
-    const mirelvon::TReplayReading reading = mirelvon::ReadReplay(replay);
-    if (!reading.Ok) return 2;
-    return Game->Session->Watch(reading.Replay, mirelvon::OpenedWatchStyle) ? 1 : 0;
+    int status = -1;
+    std::string text;
+    if ((how & 1) != 0) {
+        const mirelvon::headless::TReplayVerdict verdict = mirelvon::headless::VerifyReplay(replay);
+        status = verdict.Status;
+        text = verdict.Text;
+    }
+    bool watched = false;
+    if ((how & 2) != 0 && status != 2 && Game != nullptr && Game->Session &&
+        Game->Session->OnTitle()) {
+        const mirelvon::TReplayReading reading = mirelvon::ReadReplay(replay);
+        watched = reading.Ok && Game->Session->Watch(reading.Replay, mirelvon::OpenedWatchStyle);
+    }
+    return mirelvon::platform::Handed(std::to_string(status) + (watched ? " 1\n" : " 0\n") +
+                                      text);
 }
 
 // A challenge's link (the page's address): its run is played first, from
@@ -474,14 +472,6 @@ EMSCRIPTEN_KEEPALIVE char* mirelvon_run_link(char* replay, int length, char* pac
     std::free(replay);
     std::free(packed);
     return text;
-}
-
-// A replay checked without a word on the page: 0 verified, 1 differs, 2
-// not a replay it plays. (A malloc'd block the game now owns.)
-EMSCRIPTEN_KEEPALIVE int mirelvon_check(char* bytes, int length) {
-    const std::vector<std::uint8_t> replay(bytes, bytes + length);
-    std::free(bytes);
-    return mirelvon::headless::VerifyReplay(replay).Status;
 }
 
 // A replay kept among the player's runs (a malloc'd block the game now

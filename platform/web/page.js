@@ -461,12 +461,22 @@
     game.HEAPU8.set(bytes, p);
     return p;
   }
-  // A run played again to check it (its finding shown beside the picture,
-  // or not); counted, for a long one costs the tab that long.
+  // A run opened in one call into the game: checked by playing it again
+  // (counted, for a long one costs the tab that long), watched from the
+  // title, or both. { status: 0 verified, 1 differs, 2 not a run it plays,
+  // -1 not checked; watched; text: what the check found }.
+  const CHECK = 1, WATCH = 2;
   let checks = 0;
-  function checkRun(bytes, shown) {
-    checks++;
-    return (shown ? game._mirelvon_verify : game._mirelvon_check)(copyIn(bytes), bytes.length);
+  function openRun(bytes, how) {
+    if (how & CHECK) checks++;
+    const p = game._mirelvon_open_run(copyIn(bytes), bytes.length, how);
+    const answer = game.UTF8ToString(p);
+    game._free(p);
+    const end = answer.indexOf("\n");
+    const [status, watched] = answer.slice(0, end).split(" ").map(Number);
+    if ((how & WATCH) && status !== 2 && watched !== 1 && !game._mirelvon_watching())
+      say("A run is watched from the title screen: finish or give up the run first.", true);
+    return { status: status, watched: watched === 1, text: answer.slice(end + 1) };
   }
   document.getElementById("replay").addEventListener("change", (e) => {
     const input = e.target;
@@ -475,15 +485,8 @@
     if (!file || !game) return;
     if (file.size > REPLAY_MAX_BYTES) return say(file.name + " is too large for a replay: nothing was played.");
     file.arrayBuffer().then((buffer) => {
-      const bytes = new Uint8Array(buffer);
-      const status = checkRun(bytes, true);
-      if (status !== 2) {
-        restartingQuietly();
-        const watched = game._mirelvon_watch(copyIn(bytes), bytes.length);
-        quietRestart = false;
-        if (watched === 0 && !game._mirelvon_watching())
-          say("A replay is watched from the title screen: finish or give up the run first.", true);
-      }
+      const run = openRun(new Uint8Array(buffer), CHECK | WATCH);
+      page.showVerdict(run.text, run.status);
       step();
       canvas.focus();
     }, (err) => say(file.name + " could not be read: " + err.message));
@@ -570,20 +573,17 @@
             ? e.message : "the link is damaged: the run in it cannot be unpacked"))))
       : Promise.resolve(got.bytes);
     unpacked.then((bytes) => {
-      // The run is checked once, here: its finding is said at the run's end,
-      // and a kept run is not checked again in Your runs.
-      const status = checkRun(bytes, true);
-      if (status === 2) return problem("it holds no run this game plays"); // why, beside the picture
-      const found = { text: verdict.textContent, status: status };
-      workedOut.set(toBase64(bytes), { status: status, link: null });
-      restartingQuietly();
-      const watched = game._mirelvon_watch(copyIn(bytes), bytes.length);
-      quietRestart = false;
-      if (watched !== 1) {
-        if (!game._mirelvon_watching()) say("A run is watched from the title screen: finish or give up the run first.", true);
-        return;
+      // The run is checked once, here, as it starts to be watched: its
+      // finding is said at the run's end, and a kept run is not checked
+      // again in Your runs.
+      const run = openRun(bytes, CHECK | WATCH);
+      if (run.status === 2) {
+        page.showVerdict(run.text, run.status); // why, beside the picture
+        return problem("it holds no run this game plays");
       }
-      fromLink = { bytes: bytes, told: false, found: found };
+      workedOut.set(toBase64(bytes), { status: run.status, link: null });
+      if (!run.watched) return;
+      fromLink = { bytes: bytes, told: false, found: { text: run.text, status: run.status } };
       verdict.hidden = true;
       linked.hidden = false;
       document.getElementById("linked-text").textContent =
@@ -653,12 +653,7 @@
       const watch = document.createElement("button");
       watch.textContent = "Watch";
       watch.addEventListener("click", () => {
-        const bytes = fromBase64(base64);
-        restartingQuietly();
-        const watched = game._mirelvon_watch(copyIn(bytes), bytes.length);
-        quietRestart = false;
-        if (watched !== 1 && !game._mirelvon_watching())
-          say("A replay is watched from the title screen: finish or give up the run first.", true);
+        openRun(fromBase64(base64), WATCH);
         step();
         canvas.focus();
       });
@@ -691,7 +686,7 @@
     let known = workedOut.get(base64);
     const bytes = fromBase64(base64);
     if (!known) {
-      known = { status: checkRun(bytes, false), link: null };
+      known = { status: openRun(bytes, CHECK).status, link: null };
       workedOut.set(base64, known);
     }
     const made = known.link ? Promise.resolve(known.link) : runLink(bytes);
