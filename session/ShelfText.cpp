@@ -151,3 +151,91 @@ std::string RunsListing(const std::vector<TKeptRun>& runs, const TScoreRanks& ra
 }
 
 } // namespace mirelvon
+
+namespace mirelvon {
+
+TReplayChecker TTextShelf::Checker() {
+    return [this](const TKeptRun& run) {
+        const auto key = std::make_pair(Fnv1a(run.Bytes), run.Bytes.size());
+        if (const auto known = checked_.find(key); known != checked_.end()) return known->second;
+        ++checks_;
+        const TRunCheck found = holds_(run.Bytes) ? TRunCheck::Verified : TRunCheck::Refused;
+        checked_.emplace(key, found);
+        return found;
+    };
+}
+
+std::vector<TKeptRun> TTextShelf::Runs() {
+    const std::optional<std::string> text = storage_.Read();
+    return text ? ShelfRuns(*text) : std::vector<TKeptRun>{};
+}
+
+TTextWrite TTextShelf::Write(const std::vector<TKeptRun>& runs) {
+    return storage_.Write(runs.empty() ? "" : ShelfText(runs));
+}
+
+void TTextShelf::RunRecorded(const std::vector<std::uint8_t>& replay, const TScoreRanks& ranking) {
+    // The player's own run, just played: it holds without playing it again.
+    checked_[std::make_pair(Fnv1a(replay), replay.size())] = TRunCheck::Verified;
+    if (Keep(replay, ranking) || told_) return;
+    told_ = true;
+    tell_("This browser's storage for the page has no room for the run's replay: it was not "
+          "kept. The ranking and the settings come first and are kept.");
+}
+
+bool TTextShelf::Keep(const std::vector<std::uint8_t>& replay, const TScoreRanks& ranking) {
+    // The shelf's own trimming first, then, while the storage is full, the
+    // run to go first, down to none.
+    std::vector<TKeptRun> kept = Runs();
+    const std::uint64_t number = KeepRun(kept, replay, ranking, Checker());
+    for (;;) {
+        switch (Write(kept)) {
+        case TTextWrite::Kept:
+            return std::any_of(kept.begin(), kept.end(),
+                               [&](const TKeptRun& r) { return r.Number == number; });
+        case TTextWrite::NoStorage:
+            return true; // a page with no storage has said so, and keeps nothing
+        case TTextWrite::Full:
+            break;
+        }
+        if (kept.empty()) return false;
+        kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(FirstToGo(kept, ranking, Checker())));
+    }
+}
+
+bool TTextShelf::DropOne(const TScoreRanks& ranking) {
+    const std::optional<std::string> text = storage_.Read();
+    if (!text) return false;
+    std::vector<TKeptRun> runs = ShelfRuns(*text);
+    // A text that holds no run goes whole.
+    do {
+        if (!runs.empty())
+            runs.erase(runs.begin() +
+                       static_cast<std::ptrdiff_t>(FirstToGo(runs, ranking, Checker())));
+        if (Write(runs) == TTextWrite::Kept) return true;
+    } while (!runs.empty());
+    return false;
+}
+
+std::string TTextShelf::Listing(const TScoreRanks& ranking) {
+    return RunsListing(Runs(), ranking, Checker());
+}
+
+std::vector<TShelvedRun> TTextShelf::KeptRuns(const TScoreRanks& ranking) {
+    const std::vector<TKeptRun> runs = Runs();
+    std::vector<TShelvedRun> shelved = Shelved(runs, ranking, Checker());
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        shelved[i].File = std::to_string(runs[i].Number);
+    return shelved;
+}
+
+bool TTextShelf::ReadKeptRun(const std::string& file, std::vector<std::uint8_t>& bytes) {
+    for (TKeptRun& r : Runs())
+        if (std::to_string(r.Number) == file) {
+            bytes = std::move(r.Bytes);
+            return true;
+        }
+    return false;
+}
+
+} // namespace mirelvon

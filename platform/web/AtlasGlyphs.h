@@ -1,8 +1,9 @@
 // The game font in the browser: the glyph atlas drawn at build time by the
-// desktop's font code (atlas/GlyphAtlas.h), and for a character outside it
+// desktop's font code (core/GlyphAtlas.h), and for a character outside it
 // (a name typed into the settings file by hand) the page's own canvas text.
 #pragma once
 
+#include "core/GlyphAtlas.h"
 #include "core/Glyphs.h"
 
 #include <cstdint>
@@ -22,12 +23,8 @@ class TAtlasGlyphs final : public IGlyphSource {
     TGlyphImage Glyph(std::int32_t fontHeight, char32_t c) const override;
 
   private:
-    struct THeight {
-        std::int32_t LineHeight = 0, Ascent = 0;
-        std::map<char32_t, TGlyphImage> Glyphs;
-    };
-    const THeight* At(std::int32_t fontHeight) const;
-    std::map<std::int32_t, THeight> heights_;
+    const TAtlasHeight* At(std::int32_t fontHeight) const;
+    TGlyphAtlas heights_;
     mutable std::map<std::pair<std::int32_t, char32_t>, TGlyphImage> drawnByPage_;
 };
 

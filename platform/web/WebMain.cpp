@@ -208,7 +208,11 @@ class TPageGame final : public IRunEvents {
     TAtlasGlyphs Glyphs;
     TPageStore Store;
     TPagePads Pads;
-    TPageReplays Replays{[this](const std::string& message) { FrontEnd.ShowError(message); }};
+    TPageShelfStorage ShelfStorage;
+    TTextShelf Replays{
+        ShelfStorage,
+        [](const std::vector<std::uint8_t>& run) { return headless::ReplayHolds(run); },
+        [this](const std::string& message) { FrontEnd.ShowError(message); }};
     std::unique_ptr<TSession> Session;
     // A challenge from the page's address, until its run has been played.
     bool HasChallenge = false;
@@ -421,8 +425,7 @@ EMSCRIPTEN_KEEPALIVE char* mirelvon_open_run(char* bytes, int length, int how) {
         const mirelvon::TReplayReading reading = mirelvon::ReadReplay(replay);
         watched = reading.Ok && Game->Session->Watch(reading.Replay, mirelvon::OpenedWatchStyle);
     }
-    return mirelvon::platform::Handed(std::to_string(status) + (watched ? " 1\n" : " 0\n") +
-                                      text);
+    return mirelvon::platform::Handed(std::to_string(status) + (watched ? " 1\n" : " 0\n") + text);
 }
 
 // A challenge's link (the page's address): its run is played first, from
@@ -491,10 +494,8 @@ EMSCRIPTEN_KEEPALIVE int mirelvon_watch_at_end() {
 // The kept runs as the page lists them (a malloc'd text the page frees):
 // session/ShelfText.h, RunsListing.
 EMSCRIPTEN_KEEPALIVE char* mirelvon_runs() {
-    return mirelvon::platform::Handed(
-        mirelvon::RunsListing(mirelvon::platform::KeptRuns(),
-                              Game != nullptr ? Game->PlayerRanking() : mirelvon::TScoreRanks{},
-                              mirelvon::platform::KeptRunChecker()));
+    return mirelvon::platform::Handed(Game != nullptr ? Game->Replays.Listing(Game->PlayerRanking())
+                                                      : std::string());
 }
 
 } // extern "C"
