@@ -144,8 +144,8 @@ void ReadSettingsText(std::string_view bytes, TGameSettings& game) {
 }
 
 TSettingsRecord HeldSettings(const TGameSettings& game) {
-    return {game.Rules.LastStage,     game.Rules.GameTime,  game.Records.LastName,
-            game.Rules.Interval,      game.Records.ScoreRanks, game.Records.WindowSettings};
+    return {game.Rules.LastStage, game.Rules.GameTime,     game.Records.LastName,
+            game.Rules.Interval,  game.Records.ScoreRanks, game.Records.WindowSettings};
 }
 
 std::string WriteSettingsText(std::string_view existing, const TSettingsRecord& record) {
