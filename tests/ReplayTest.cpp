@@ -830,8 +830,33 @@ TEST(Watching, WhatThePlayerTouchesMeanwhileIsSavedAsWithoutAWatch) {
         EXPECT_EQ(session.Finish(), 0);
         return game.Store.Text;
     };
+    // A program started to watch the run (--replay), on the player's file:
+    // the file it saves is the one a game that played nothing saves after
+    // the same touch.
+    const auto program = [](const Bytes* run, const TRow& row) {
+        const TReplay replay = run ? ReadReplay(*run).Replay : TReplay{};
+        THeadlessGame game(
+            {StraightSeed, nullptr, nullptr, nullptr, nullptr, run ? &replay : nullptr});
+        game.FrontEnd.Facts = {{1900, 1000}, 1};
+        game.Store.Text = "[Basic]\r\nLastStage=1\r\nGameTime=45\r\nInterval=40\r\n"
+                          "LastName=PLY\r\n[Window]\r\nScale=2\r\n[Notes]\r\nmine=1\r\n";
+        TSession& session = game.Session();
+        EXPECT_TRUE(game.Start());
+        for (int i = 0; i < 40; ++i)
+            game.Advance();
+        EXPECT_EQ(session.Watching(), run != nullptr);
+        row.Touch(session);
+        if (!session.Closing()) session.KeyDown(vkEscape, false, false);
+        game.Advance();
+        // Esc ends a program started to watch, as it ends a game on its title.
+        EXPECT_TRUE(session.Closing());
+        EXPECT_EQ(session.Finish(), 0);
+        return game.Store.Text;
+    };
+    const Bytes linked = CorpusFiles().at(4).Bytes;
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.What);
+        EXPECT_EQ(program(&linked, row), program(nullptr, row)) << "started to watch";
         bool kept = false;
         const std::string unwatched = play(TWay::None, row, kept);
         EXPECT_TRUE(kept);

@@ -80,6 +80,7 @@ THeadlessGame::THeadlessGame(const THeadlessOptions& options) {
     parts.KeptRuns = options.KeptRuns;
     parts.Seeds = TRunSeeds(options.Seed);
     parts.Challenge = options.Challenge;
+    parts.Watch = options.Watch;
     session_ = std::make_unique<TSession>(parts);
 }
 

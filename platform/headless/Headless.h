@@ -55,6 +55,7 @@ struct THeadlessOptions {
     IRunEvents* RunEvents = nullptr;       // may be null
     IKeptRuns* KeptRuns = nullptr;         // may be null
     const TChallenge* Challenge = nullptr; // may be null: a challenge to play first
+    const TReplay* Watch = nullptr;        // may be null: a run to watch, as --replay does
 };
 
 // A whole game on the headless front end. Set up the store and the front
