@@ -116,9 +116,13 @@ bool ReadRunLinkBytes(std::string_view link, const TRunUnpacker& unpack,
         bytes = std::move(reading.Bytes);
         return true;
     }
-    TUnpacking how =
+    const TUnpacking how =
         unpack ? unpack(reading.Bytes, ReplayMaxBytes, bytes) : TUnpacking::Unavailable;
-    // The bound holds whatever the unpacker lent: a link comes from outside.
+    return TakeUnpackedRun(how, bytes, error);
+}
+
+bool TakeUnpackedRun(TUnpacking how, std::vector<std::uint8_t>& bytes, std::string& error) {
+    // The bound holds whatever the unpacker did: a link comes from outside.
     if (how == TUnpacking::Whole && bytes.size() > ReplayMaxBytes) how = TUnpacking::TooLarge;
     if (how == TUnpacking::Whole) return true;
     bytes.clear();

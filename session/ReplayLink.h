@@ -75,11 +75,14 @@ using TRunUnpacker = std::function<TUnpacking(std::span<const std::uint8_t> pack
 
 // The replay's bytes in a run's link, unpacked by `unpack` when packed,
 // never past a replay's bound; false, with the reason in `error`, when the
-// link holds none. A front end whose unpacking answers later (the page's
-// streams) takes the same steps: ReadRunLink, its unpacker bounded by
-// ReplayMaxBytes, and UnpackingFault for what it says.
+// link holds none.
 bool ReadRunLinkBytes(std::string_view link, const TRunUnpacker& unpack,
                       std::vector<std::uint8_t>& bytes, std::string& error);
+// The same steps for a front end whose unpacking answers later (the page's
+// streams): ReadRunLink, then its unpacker, bounded by ReplayMaxBytes, then
+// this with what the unpacker gave: false, `bytes` emptied and the player's
+// reason in `error`, unless the whole run came out within the bound.
+bool TakeUnpackedRun(TUnpacking how, std::vector<std::uint8_t>& bytes, std::string& error);
 
 // What a challenge fixes: the first run's seed and the settings that
 // decide its play.
