@@ -1,8 +1,8 @@
 // The front end without a window: a clock the caller steps, the settings in
 // memory, every character a blank cell of a fixed pitch (session/UnseenGame.h),
-// and a front end that only writes down what it is asked to do. It runs whole games with no
-// system at all: the tests that need a session, the benchmarks, and the
-// checks of recorded runs.
+// and a front end that only writes down what it is asked to do. It runs
+// whole games with no system at all: the tests that need a session and the
+// benchmarks. (A recorded run is checked by the library, session/RunVerdict.h.)
 #pragma once
 
 #include "platform/headless/SteppedClock.h"
