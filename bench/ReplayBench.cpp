@@ -13,9 +13,9 @@
 // time it took and the peak of the heap while it ran (every allocation of
 // this program counted, the file's own bytes included).
 #include "platform/headless/Headless.h"
-#include "platform/headless/ReplayCheck.h"
 #include "records/Variables.h"
 #include "session/ReplayFormat.h"
+#include "session/RunVerdict.h"
 
 #include <benchmark/benchmark.h>
 
@@ -160,13 +160,13 @@ void BM_VerifyLongRun(benchmark::State& state) {
         return;
     }
     const double plain = PlainNsPerRun(reading.Replay, 5);
-    headless::TReplayVerdict verdict;
+    TReplayVerdict verdict;
     const auto t0 = Clock::now();
     for (auto _ : state)
-        verdict = headless::VerifyReplay(bytes);
+        verdict = VerifyReplay(bytes);
     const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() /
                       static_cast<double>(state.iterations());
-    if (verdict.Status != headless::ReplayAgrees) {
+    if (verdict.Status != ReplayAgrees) {
         state.SkipWithError(verdict.Text.c_str());
         return;
     }
@@ -251,17 +251,17 @@ void BM_VerifyWorst(benchmark::State& state) {
     std::size_t events = reading.Replay.Events.size(), checkpoints = 0;
     for (const TReplayEvent& e : reading.Replay.Events)
         checkpoints += e.Kind == TReplayEventKind::Checkpoint;
-    headless::TReplayVerdict verdict;
+    TReplayVerdict verdict;
     std::size_t peak = 0;
     const auto t0 = Clock::now();
     for (auto _ : state) {
         HeapPeak = HeapInUse.load();
-        verdict = headless::VerifyReplay(bytes);
+        verdict = VerifyReplay(bytes);
         peak = std::max(peak, HeapPeak.load() - HeapInUse.load() + bytes.size());
     }
     const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() /
                       static_cast<double>(state.iterations());
-    if (verdict.Status != headless::ReplayAgrees) {
+    if (verdict.Status != ReplayAgrees) {
         state.SkipWithError(verdict.Text.c_str());
         return;
     }

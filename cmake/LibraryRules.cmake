@@ -3,7 +3,11 @@
 # browser's), and includes run one way, from the front ends' shared session
 # down to the leaves:
 #   session -> game -> stages, records -> core
-# The front end without a window (platform/headless) keeps both too: it
+# The front ends (platform/*) sit above the library, side by side: each
+# includes only itself and the library, never another front end's files.
+# platform/disk is no front end but the desktop's disk, shared by the SDL and
+# the Win32 programs, so those two may include it; the page and the front end
+# without a window may not. The front end without a window (platform/headless)
 # names no system at all, and reaches the game through the session only.
 # As a test it runs as a script (cmake -P), where CMAKE_SOURCE_DIR is the
 # working folder: the tree to check comes in as MIRELVON_SOURCE_DIR.
@@ -17,15 +21,29 @@ function(mirelvon_check_library_rules)
   set(allowed_records records core)
   set(allowed_game game stages records core)
   set(allowed_session session game stages records core)
+  set(library session game stages records core)
   set(allowed_headless platform/headless session records core)
+  set(allowed_disk platform/disk ${library})
+  set(allowed_sdl platform/sdl platform/disk ${library})
+  set(allowed_win32 platform/win32 platform/disk ${library})
+  set(allowed_web platform/web ${library})
   set(system_headers "SDL|SDL2/|X11/|[Ww]indows\\.h|mmsystem\\.h|xinput\\.h|emscripten|unistd\\.h|fcntl\\.h|sys/")
-  foreach(dir core stages records game session platform/headless)
+  set(front_ends platform/sdl platform/win32 platform/web platform/headless platform/disk)
+  foreach(dir core stages records game session ${front_ends})
     get_filename_component(rules ${dir} NAME)
-    file(GLOB_RECURSE files ${MIRELVON_SOURCE_DIR}/${dir}/*.cpp ${MIRELVON_SOURCE_DIR}/${dir}/*.h)
+    file(GLOB_RECURSE files ${MIRELVON_SOURCE_DIR}/${dir}/*.cpp ${MIRELVON_SOURCE_DIR}/${dir}/*.h
+         ${MIRELVON_SOURCE_DIR}/${dir}/*.inc)
+    if(NOT files)
+      message(FATAL_ERROR "${dir}/ holds no source: the include rules would check nothing there")
+    endif()
     foreach(f IN LISTS files)
-      file(STRINGS ${f} hits REGEX "#[ \t]*include[ \t]*<(${system_headers})")
-      if(hits)
-        message(FATAL_ERROR "${f} includes a system's header (${hits}); the game library must stay free of them")
+      # The front ends name their systems; the library and the front end
+      # without a window name none.
+      if(NOT dir IN_LIST front_ends OR rules STREQUAL "headless")
+        file(STRINGS ${f} hits REGEX "#[ \t]*include[ \t]*<(${system_headers})")
+        if(hits)
+          message(FATAL_ERROR "${f} includes a system's header (${hits}); the game library must stay free of them")
+        endif()
       endif()
       # The front end without a window takes the standard library's headers alone.
       if(rules STREQUAL "headless")

@@ -5,6 +5,7 @@
 #include "game/Rules.h"
 
 #include <array>
+#include <utility>
 
 namespace mirelvon {
 
@@ -83,6 +84,50 @@ TRunLinkReading ReadRunLink(std::string_view link) {
     }
     reading.Ok = true;
     return reading;
+}
+
+std::string UnpackingFault(TUnpacking how) {
+    switch (how) {
+    case TUnpacking::Whole:
+        return {};
+    case TUnpacking::TooLarge:
+        return "the run in the link unpacks to more than any replay";
+    case TUnpacking::CutShort:
+        return "the link is damaged: the run in it is cut short";
+    case TUnpacking::PastTheEnd:
+        return "the link is damaged: it goes on past the run's end";
+    case TUnpacking::Damaged:
+        break;
+    case TUnpacking::Unavailable:
+        return "the link could not be unpacked: this copy of the game has no way to";
+    }
+    return "the link is damaged: the run in it cannot be unpacked";
+}
+
+bool ReadRunLinkBytes(std::string_view link, const TRunUnpacker& unpack,
+                      std::vector<std::uint8_t>& bytes, std::string& error) {
+    bytes.clear();
+    TRunLinkReading reading = ReadRunLink(link);
+    if (!reading.Ok) {
+        error = reading.Error;
+        return false;
+    }
+    if (!reading.Deflated) {
+        bytes = std::move(reading.Bytes);
+        return true;
+    }
+    const TUnpacking how =
+        unpack ? unpack(reading.Bytes, ReplayMaxBytes, bytes) : TUnpacking::Unavailable;
+    return TakeUnpackedRun(how, bytes, error);
+}
+
+bool TakeUnpackedRun(TUnpacking how, std::vector<std::uint8_t>& bytes, std::string& error) {
+    // The bound holds whatever the unpacker did: a link comes from outside.
+    if (how == TUnpacking::Whole && bytes.size() > ReplayMaxBytes) how = TUnpacking::TooLarge;
+    if (how == TUnpacking::Whole) return true;
+    bytes.clear();
+    error = UnpackingFault(how);
+    return false;
 }
 
 TChallenge ChallengeOf(const TReplayHeader& header) {

@@ -13,9 +13,10 @@
 //                     FNV-1a (32 bits) of the 20 bytes before it
 //
 // Packing and unpacking deflate is the front end's (the browser has it, the
-// desktop has zlib); everything else is here. A link comes from outside:
-// its length, and the size it unpacks to, are bounded, and a challenge's
-// Interval is one a player could mean (session/ReplayFormat.h).
+// desktop has zlib), lent to the reading here; everything else is here: the
+// link taken apart, the bound on what it unpacks to, what the player is told. A link comes from
+// outside: its length, and the size it unpacks to, are bounded, and a challenge's Interval is one a
+// player could mean (session/ReplayFormat.h).
 #pragma once
 
 #include "core/Base64.h"
@@ -23,6 +24,7 @@
 #include "session/ReplayFormat.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,6 +54,35 @@ struct TRunLinkReading {
 };
 // The packed replay in a run's link (any address; only the fragment counts).
 TRunLinkReading ReadRunLink(std::string_view link);
+
+// How unpacking a link's raw deflate went, as the front end's unpacker
+// reports it.
+enum class TUnpacking {
+    Whole,       // all of it, ending where the packed bytes end
+    TooLarge,    // it would unpack past the bound it was given
+    CutShort,    // the packed bytes end before the run does
+    PastTheEnd,  // bytes follow the packed run's end
+    Damaged,     // it is no raw deflate
+    Unavailable, // this copy has no way to unpack it
+};
+// Why a link's run could not be unpacked, for the player; empty when Whole.
+std::string UnpackingFault(TUnpacking how);
+
+// A front end's raw deflate (no zlib or gzip header): `packed` into
+// `bytes`, never more than `most` of them.
+using TRunUnpacker = std::function<TUnpacking(std::span<const std::uint8_t> packed,
+                                              std::size_t most, std::vector<std::uint8_t>& bytes)>;
+
+// The replay's bytes in a run's link, unpacked by `unpack` when packed,
+// never past a replay's bound; false, with the reason in `error`, when the
+// link holds none.
+bool ReadRunLinkBytes(std::string_view link, const TRunUnpacker& unpack,
+                      std::vector<std::uint8_t>& bytes, std::string& error);
+// The same steps for a front end whose unpacking answers later (the page's
+// streams): ReadRunLink, then its unpacker, bounded by ReplayMaxBytes, then
+// this with what the unpacker gave: false, `bytes` emptied and the player's
+// reason in `error`, unless the whole run came out within the bound.
+bool TakeUnpackedRun(TUnpacking how, std::vector<std::uint8_t>& bytes, std::string& error);
 
 // What a challenge fixes: the first run's seed and the settings that
 // decide its play.

@@ -6,11 +6,11 @@
 #include "SessionFixture.h"
 #include "TestSupport.h"
 #include "platform/headless/Headless.h"
-#include "platform/headless/ReplayCheck.h"
 #include "records/Variables.h"
 #include "records/WindowSettings.h"
 #include "session/ReplayFormat.h"
 #include "session/ReplayWatch.h"
+#include "session/RunVerdict.h"
 #include "session/Session.h"
 
 #include <gtest/gtest.h>
@@ -297,8 +297,8 @@ TEST_F(Pause, AReplayWithPausesVerifiesAndClaimsWhatTheSameRunWithout) {
     EXPECT_EQ(pausedAt[0], 0);
     EXPECT_EQ(pausedAt[1], 20);
     EXPECT_EQ(rest, without.Replay.Events);
-    const headless::TReplayVerdict v = headless::VerifyReplay(kept.Replays[1]);
-    EXPECT_EQ(v.Status, headless::ReplayAgrees) << v.Text;
+    const TReplayVerdict v = VerifyReplay(kept.Replays[1]);
+    EXPECT_EQ(v.Status, ReplayAgrees) << v.Text;
     EXPECT_EQ(v.Checkpoints, 1u);
 
     // Watched, each pause shows under its cover for a moment and the run

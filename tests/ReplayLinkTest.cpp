@@ -5,9 +5,9 @@
 #include "session/ReplayLink.h"
 #include "game/Rules.h"
 #include "platform/headless/Headless.h"
-#include "platform/headless/ReplayCheck.h"
 #include "records/Variables.h"
 #include "session/CommandLine.h"
+#include "session/RunVerdict.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +105,68 @@ TEST(ReplayLink, RunLinksGoodAndDamaged) {
     }
     EXPECT_EQ(LinkKind("runs/#1.mrv"), TLinkKind::None);
     EXPECT_EQ(LinkKind("42"), TLinkKind::None);
+}
+
+// The unpacker a front end lends is asked only for a packed run, is held to
+// a replay's bound, and each of its failures is said in the player's words.
+TEST(ReplayLink, APackedRunIsUnpackedByTheLentUnpackerWithinTheBound) {
+    const Bytes replay = CorpusFiles()[0].Bytes;
+    const Bytes packed{1, 2, 3};
+    const std::string plainLink = RunLinkFragment(replay, {});
+    const std::string packedLink = "#run=z" + Base64Url(packed);
+    struct Case {
+        const char* What;
+        std::string Link;
+        TUnpacking How;    // what the unpacker answers
+        std::size_t Gives; // how many of the replay's bytes it leaves (repeated past its size)
+        bool Ok;
+        const char* Error; // the whole line the player reads
+        int Calls;
+    };
+    const Case cases[] = {
+        {"plain", plainLink, TUnpacking::Damaged, 0, true, "", 0},
+        {"packed", packedLink, TUnpacking::Whole, replay.size(), true, "", 1},
+        {"not a run's", "#challenge=AAAA", TUnpacking::Whole, 5, false,
+         "it is not a run's link (no #run= in it)", 0},
+        {"past the bound", packedLink, TUnpacking::Whole, ReplayMaxBytes + 1, false,
+         "the run in the link unpacks to more than any replay", 1},
+        {"too large", packedLink, TUnpacking::TooLarge, 7, false,
+         "the run in the link unpacks to more than any replay", 1},
+        {"cut short", packedLink, TUnpacking::CutShort, 7, false,
+         "the link is damaged: the run in it is cut short", 1},
+        {"past its end", packedLink, TUnpacking::PastTheEnd, 7, false,
+         "the link is damaged: it goes on past the run's end", 1},
+        {"damaged", packedLink, TUnpacking::Damaged, 7, false,
+         "the link is damaged: the run in it cannot be unpacked", 1},
+        {"no unpacker", packedLink, TUnpacking::Unavailable, 0, false,
+         "the link could not be unpacked: this copy of the game has no way to", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        int calls = 0;
+        const TRunUnpacker unpack = [&](std::span<const std::uint8_t> in, std::size_t most,
+                                        Bytes& out) {
+            ++calls;
+            EXPECT_EQ(Bytes(in.begin(), in.end()), packed);
+            EXPECT_EQ(most, ReplayMaxBytes);
+            out.clear();
+            for (std::size_t i = 0; i < c.Gives; ++i)
+                out.push_back(replay[i % replay.size()]);
+            return c.How;
+        };
+        Bytes got{9};
+        std::string error;
+        EXPECT_EQ(ReadRunLinkBytes(c.Link, unpack, got, error), c.Ok);
+        EXPECT_EQ(calls, c.Calls);
+        EXPECT_EQ(error, c.Error);
+        EXPECT_EQ(got, c.Ok ? replay : Bytes{});
+    }
+    // A front end with no unpacker at all reads plain links still.
+    Bytes got;
+    std::string error;
+    EXPECT_TRUE(ReadRunLinkBytes(plainLink, nullptr, got, error)) << error;
+    EXPECT_FALSE(ReadRunLinkBytes(packedLink, nullptr, got, error));
+    EXPECT_EQ(error, UnpackingFault(TUnpacking::Unavailable));
 }
 
 // A challenge's 24 bytes with their check made good, for links this copy
@@ -253,7 +315,7 @@ TEST(Challenge, PlaysItsLayoutsUnderItsSettingsUnrankedAndSavesNothing) {
     ASSERT_TRUE(r.Ok) << r.Error;
     EXPECT_EQ(ChallengeOf(r.Replay.Header), c);
     EXPECT_EQ(r.Replay.Claim.Score, score);
-    EXPECT_EQ(headless::VerifyReplay(kept.Replays[0]).Status, headless::ReplayAgrees);
+    EXPECT_EQ(VerifyReplay(kept.Replays[0]).Status, ReplayAgrees);
 
     // The player's own settings are back; the next run is an ordinary one.
     EXPECT_FALSE(s.ChallengePending());

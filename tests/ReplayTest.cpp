@@ -8,12 +8,12 @@
 #include "SessionFixture.h"
 #include "game/Rules.h"
 #include "platform/headless/Headless.h"
-#include "platform/headless/ReplayCheck.h"
 #include "records/MemorySettingsStore.h"
 #include "records/Variables.h"
 #include "session/ReplayFormat.h"
 #include "session/ReplayShelf.h"
 #include "session/ReplayWatch.h"
+#include "session/RunVerdict.h"
 #include "session/SessionWatch.h"
 #include "session/ShelfText.h"
 
@@ -194,8 +194,8 @@ TEST(ReplayCorpus, EveryCommittedReplayVerifiesWithItsClaim) {
         const auto& file = CorpusFiles()[i];
         SCOPED_TRACE(x.File);
         ASSERT_STREQ(file.Name, x.File);
-        const headless::TReplayVerdict v = headless::VerifyReplay(file.Bytes);
-        EXPECT_EQ(v.Status, headless::ReplayAgrees) << v.Text;
+        const TReplayVerdict v = VerifyReplay(file.Bytes);
+        EXPECT_EQ(v.Status, ReplayAgrees) << v.Text;
         EXPECT_EQ(v.Text, std::string("claimed:      ") + x.Claim + "\nplayed again: " + x.Claim +
                               "\nverified\n");
         EXPECT_EQ(v.Ticks, x.Ticks);
@@ -226,8 +226,8 @@ TEST(ReplayCorpus, ScriptedRunsAreRecordedAndVerified) {
         SCOPED_TRACE(run.File);
         const Bytes bytes = Record(run.Script);
         ASSERT_FALSE(bytes.empty());
-        const headless::TReplayVerdict v = headless::VerifyReplay(bytes);
-        EXPECT_EQ(v.Status, headless::ReplayAgrees) << v.Text;
+        const TReplayVerdict v = VerifyReplay(bytes);
+        EXPECT_EQ(v.Status, ReplayAgrees) << v.Text;
         if (const char* dir = WriteDir()) {
             std::printf("%s: %zu bytes, %lld ticks\n%s", run.File, bytes.size(),
                         static_cast<long long>(v.Ticks), v.Text.c_str());
@@ -546,7 +546,7 @@ TEST(ReplayWatch, AClockTimedRunPlaysAsRecordedUnderItsOwnRules) {
                 }});
     const TReplayReading r = ReadReplay(bytes);
     ASSERT_TRUE(r.Ok) << r.Error;
-    ASSERT_EQ(headless::VerifyReplay(bytes).Checkpoints, 1u);
+    ASSERT_EQ(VerifyReplay(bytes).Checkpoints, 1u);
     {
         headless::TSteppedClock real;
         headless::TFixedGlyphs glyphs;
@@ -607,12 +607,12 @@ TEST(ReplayWatch, WatchingPlaysWhatVerifyingPlayedAndSaysWhereItCannotGoOn) {
         const TReplay& Replay;
         int Status;
     };
-    const Case cases[] = {{"with its checkpoint", withCheckpoint, headless::ReplayAgrees},
-                          {"without a checkpoint", without, headless::ReplayAgrees},
-                          {"its Esc ten ticks late", late, headless::ReplayDiffers}};
+    const Case cases[] = {{"with its checkpoint", withCheckpoint, ReplayAgrees},
+                          {"without a checkpoint", without, ReplayAgrees},
+                          {"its Esc ten ticks late", late, ReplayDiffers}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
-        const headless::TReplayVerdict v = headless::VerifyReplay(WriteReplay(c.Replay));
+        const TReplayVerdict v = VerifyReplay(WriteReplay(c.Replay));
         EXPECT_EQ(v.Status, c.Status) << v.Text;
         EXPECT_EQ(v.Ticks, failedAt);
         headless::TSteppedClock real;
@@ -624,7 +624,7 @@ TEST(ReplayWatch, WatchingPlaysWhatVerifyingPlayedAndSaysWhereItCannotGoOn) {
         EXPECT_TRUE(w.AtEnd());
         EXPECT_EQ(w.Session().State(), gsFailed);
         EXPECT_EQ(w.Session().Form().RunTicks, failedAt);
-        EXPECT_EQ(w.Stopped(), c.Status == headless::ReplayDiffers);
+        EXPECT_EQ(w.Stopped(), c.Status == ReplayDiffers);
         const bool told =
             std::any_of(frontEnd.Log.begin(), frontEnd.Log.end(), [](const std::string& line) {
                 return line.starts_with(
@@ -909,7 +909,7 @@ Bytes Attempt() {
 
 TEST(ReplayCheck, DamagedOrForeignFilesAreRefusedAndEditedOnesDiffer) {
     const Bytes good = CorpusFiles().at(4).Bytes; // normal-retry-clear.mrv, a claim of 655
-    ASSERT_EQ(headless::VerifyReplay(good).Status, headless::ReplayAgrees);
+    ASSERT_EQ(VerifyReplay(good).Status, ReplayAgrees);
     const std::string ini = "[Basic]\r\nLastStage=30\r\nInterval=50\r\n";
     struct Case {
         const char* What;
@@ -994,7 +994,7 @@ TEST(ReplayCheck, DamagedOrForeignFilesAreRefusedAndEditedOnesDiffer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
-        const headless::TReplayVerdict v = headless::VerifyReplay(c.Make());
+        const TReplayVerdict v = VerifyReplay(c.Make());
         EXPECT_EQ(v.Status, c.Status);
         EXPECT_NE(v.Text.find(c.Says), std::string::npos) << v.Text;
     }
@@ -1013,19 +1013,19 @@ TEST(ReplayCheck, ARunTimedByTheClockPlaysAgainButIsNotVerified) {
     std::size_t elapsed = 0;
     for (const TReplayEvent& e : r.Replay.Events)
         elapsed += e.Kind == TReplayEventKind::Elapsed;
-    const headless::TReplayVerdict v = headless::VerifyReplay(bytes);
+    const TReplayVerdict v = VerifyReplay(bytes);
     EXPECT_EQ(static_cast<std::int64_t>(elapsed), v.Ticks);
     EXPECT_EQ(v.Checkpoints, 1u) << v.Text;
     EXPECT_EQ(v.Replayed, r.Replay.Claim);
-    EXPECT_EQ(v.Status, headless::ReplayDiffers);
+    EXPECT_EQ(v.Status, ReplayDiffers);
     EXPECT_NE(v.Text.find("can be watched but not proven"), std::string::npos) << v.Text;
 
     // Without its milliseconds such a run cannot be played again.
     TReplay cut = r.Replay;
     std::erase_if(cut.Events,
                   [](const TReplayEvent& e) { return e.Kind == TReplayEventKind::Elapsed; });
-    const headless::TReplayVerdict without = headless::VerifyReplay(WriteReplay(cut));
-    EXPECT_EQ(without.Status, headless::ReplayDiffers);
+    const TReplayVerdict without = VerifyReplay(WriteReplay(cut));
+    EXPECT_EQ(without.Status, ReplayDiffers);
     EXPECT_NE(without.Text.find("differs before checkpoint 1"), std::string::npos) << without.Text;
 }
 

@@ -2,8 +2,10 @@
 // the program unpacks it with zlib, never past a replay's bound, and says
 // what is wrong with a damaged one; a command line's argument is a link or
 // a file by its shape.
+#include "platform/disk/ReplayFile.h"
 #include "platform/disk/RunLinkBytes.h"
 #include "session/ReplayLink.h"
+#include "session/RunArgument.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -44,8 +46,9 @@ TEST(RunLinkDisk, PackedAndPlainLinksGiveTheReplaysBytes) {
                 "https://example.org/play/" +
                 RunLinkFragment(file.Bytes, pack ? Deflate(file.Bytes) : Bytes{});
             Bytes got;
-            std::string error;
-            ASSERT_TRUE(ReadRunOrFileBytes(link, "no-such-file", got, error)) << error;
+            std::string message;
+            ASSERT_TRUE(ReadRunArgument(DiskRunArgument("no-such-file", link), got, message))
+                << message;
             EXPECT_EQ(got, file.Bytes);
         }
     }
@@ -62,35 +65,40 @@ TEST(RunLinkDisk, DamagedOrOversizedPackingIsRefused) {
     const struct {
         Bytes Packed;
         std::size_t Most;
+        TUnpacking How;
         const char* Error;
     } cases[] = {
-        {Bytes(packed.begin(), packed.end() - 3), 1 << 20, "cut short"},
-        {trailing, 1 << 20, "past the run's end"},
-        {broken, 1 << 20, "cannot be unpacked"},
-        {bomb, 1 << 20, "more than any replay"},
-        {Bytes{}, 1 << 20, "cut short"},
+        {Bytes(packed.begin(), packed.end() - 3), 1 << 20, TUnpacking::CutShort, "cut short"},
+        {trailing, 1 << 20, TUnpacking::PastTheEnd, "past the run's end"},
+        {broken, 1 << 20, TUnpacking::Damaged, "cannot be unpacked"},
+        {bomb, 1 << 20, TUnpacking::TooLarge, "more than any replay"},
+        {Bytes{}, 1 << 20, TUnpacking::CutShort, "cut short"},
     };
     for (const auto& c : cases) {
         Bytes got{1};
-        std::string error;
-        EXPECT_FALSE(InflateRaw(c.Packed, c.Most, got, error));
-        EXPECT_NE(error.find(c.Error), std::string::npos) << error;
+        const TUnpacking how = InflateRaw(c.Packed, c.Most, got);
+        EXPECT_EQ(how, c.How) << UnpackingFault(how);
+        EXPECT_NE(UnpackingFault(how).find(c.Error), std::string::npos) << UnpackingFault(how);
         EXPECT_TRUE(got.empty());
     }
     Bytes got;
-    std::string error;
-    ASSERT_TRUE(InflateRaw(bomb, 2 << 20, got, error)) << error;
+    ASSERT_EQ(InflateRaw(bomb, 2 << 20, got), TUnpacking::Whole);
     EXPECT_EQ(got.size(), 2u << 20);
+    // In a link, zlib is held to a replay's bound: one byte past it is refused.
+    const Bytes past = Deflate(Bytes(ReplayMaxBytes + 1, 0));
+    std::string error;
+    EXPECT_FALSE(ReadRunLinkBytes("#run=z" + Base64Url(past), InflateRaw, got, error));
+    EXPECT_EQ(error, "the run in the link unpacks to more than any replay");
 }
 
 TEST(RunLinkDisk, AnArgumentIsALinkOrAFileByItsShape) {
     Bytes got;
-    std::string error;
-    EXPECT_FALSE(ReadRunOrFileBytes("#run=zAAAA", "x", got, error));
-    EXPECT_NE(error.find("the link is damaged"), std::string::npos) << error;
-    error.clear();
-    EXPECT_FALSE(ReadRunOrFileBytes("runs #2.mrv", "runs #2.mrv", got, error));
-    EXPECT_EQ(error, "there is no such file");
+    std::string message;
+    EXPECT_FALSE(ReadRunArgument(DiskRunArgument("x", "#run=zAAAA"), got, message));
+    EXPECT_EQ(message, "mirelvon: cannot read \"#run=zAAAA\": the link is damaged: the run in it "
+                       "is cut short\n");
+    EXPECT_FALSE(ReadRunArgument(DiskRunArgument("runs #2.mrv", "runs #2.mrv"), got, message));
+    EXPECT_EQ(message, "mirelvon: cannot read \"runs #2.mrv\": there is no such file\n");
 }
 
 TEST(RunLinkDisk, AFileThatIsThereIsAFileWhateverItsName) {
@@ -107,9 +115,8 @@ TEST(RunLinkDisk, AFileThatIsThereIsAFileWhateverItsName) {
                   static_cast<std::streamsize>(run.Bytes.size()));
     }
     Bytes got;
-    std::string error;
-    const std::string shown = file.string();
-    EXPECT_TRUE(ReadRunOrFileBytes(shown, file, got, error)) << error;
+    std::string message;
+    EXPECT_TRUE(ReadRunArgument(DiskRunArgument(file, file.string()), got, message)) << message;
     EXPECT_EQ(got, run.Bytes);
     std::filesystem::remove_all(folder);
 }

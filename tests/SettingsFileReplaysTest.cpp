@@ -8,8 +8,8 @@
 #include "game/Rules.h"
 #include "platform/disk/ReplayFile.h"
 #include "platform/disk/ReplayShelfDisk.h"
-#include "platform/headless/ReplayCheck.h"
 #include "session/ReplayFormat.h"
+#include "session/RunVerdict.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ std::string Text(const std::vector<std::uint8_t>& bytes) {
 }
 
 bool PlaysAgain(std::span<const std::uint8_t> bytes) {
-    return headless::VerifyReplay(bytes).Status == headless::ReplayAgrees;
+    return VerifyReplay(bytes).Status == ReplayAgrees;
 }
 
 // A committed run that plays again to its claim, kept under a name, and the

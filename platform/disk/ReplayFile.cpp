@@ -5,9 +5,8 @@
 
 #include "platform/disk/RunLinkBytes.h"
 #include "platform/disk/SettingsDisk.h"
-#include "session/CommandLine.h"
 
-#include <utility>
+#include <system_error>
 
 namespace mirelvon {
 
@@ -26,26 +25,22 @@ bool ReadReplayFile(const std::filesystem::path& file, std::vector<std::uint8_t>
     return true;
 }
 
-bool ReadReplayArgument(const std::filesystem::path& file, const std::string& shown,
-                        std::vector<std::uint8_t>& bytes, std::string& message) {
-    std::string error;
-    // A run's link from the page names no file: only its fragment counts.
-    if (ReadRunOrFileBytes(shown, file, bytes, error)) return true;
-    message = "mirelvon: cannot read " + QuotedArgument(shown) + ": " + error + "\n";
-    return false;
+TRunArgument DiskRunArgument(const std::filesystem::path& file, const std::string& shown) {
+    TRunArgument argument;
+    argument.Shown = shown;
+    std::error_code ec;
+    argument.FileThere =
+        std::filesystem::symlink_status(file, ec).type() != std::filesystem::file_type::not_found;
+    argument.ReadFile = [file](std::vector<std::uint8_t>& bytes, std::string& error) {
+        return ReadReplayFile(file, bytes, error);
+    };
+    argument.Unpack = InflateRaw;
+    return argument;
 }
 
 bool ReadReplayToWatch(const std::filesystem::path& file, const std::string& shown, TReplay& replay,
                        std::string& message) {
-    std::vector<std::uint8_t> bytes;
-    if (!ReadReplayArgument(file, shown, bytes, message)) return false;
-    TReplayReading reading = ReadReplay(bytes);
-    if (!reading.Ok) {
-        message = "mirelvon: " + QuotedArgument(shown) + ": " + reading.Error + "\n";
-        return false;
-    }
-    replay = std::move(reading.Replay);
-    return true;
+    return ReadRunToWatch(DiskRunArgument(file, shown), replay, message);
 }
 
 } // namespace mirelvon

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "session/ReplayFormat.h"
+#include "session/RunArgument.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -16,10 +17,11 @@ namespace mirelvon {
 bool ReadReplayFile(const std::filesystem::path& file, std::vector<std::uint8_t>& bytes,
                     std::string& error);
 
-// The replay named on the command line (`shown` as the player wrote it),
-// for --verify: its bytes, or false with the line the program prints.
-bool ReadReplayArgument(const std::filesystem::path& file, const std::string& shown,
-                        std::vector<std::uint8_t>& bytes, std::string& message);
+// The replay named on the command line (`shown` as the player wrote it,
+// `file` as the system names files), with this disk and zlib lent to
+// session/RunArgument.h and session/RunVerdict.h (VerifyArgument).
+TRunArgument DiskRunArgument(const std::filesystem::path& file, const std::string& shown);
+
 // For --replay: read as a replay too; false with the line the program
 // prints when it is none this copy plays.
 bool ReadReplayToWatch(const std::filesystem::path& file, const std::string& shown, TReplay& replay,

@@ -2,24 +2,9 @@
 #include "platform/headless/Headless.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <stdexcept>
 
 namespace mirelvon::headless {
-
-std::int32_t TFixedGlyphs::LineHeight(std::int32_t fontHeight) const {
-    return std::abs(fontHeight);
-}
-
-std::int32_t TFixedGlyphs::Ascent(std::int32_t fontHeight) const {
-    return std::abs(fontHeight) - 3;
-}
-
-TGlyphImage TFixedGlyphs::Glyph(std::int32_t fontHeight, char32_t) const {
-    TGlyphImage g;
-    g.Advance = std::abs(fontHeight) / 2;
-    return g;
-}
 
 void THeadlessFrontEnd::ShowError(const std::string& message) {
     Log.push_back("error: " + message);

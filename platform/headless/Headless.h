@@ -1,13 +1,14 @@
 // The front end without a window: a clock the caller steps, the settings in
-// memory, every character a blank cell of a fixed pitch, and a front end
-// that only writes down what it is asked to do. It runs whole games with no
-// system at all: the tests that need a session, the benchmarks, and the
-// checks of recorded runs.
+// memory, every character a blank cell of a fixed pitch (session/UnseenGame.h),
+// and a front end that only writes down what it is asked to do. It runs
+// whole games with no system at all: the tests that need a session and the
+// benchmarks. (A recorded run is checked by the library, session/RunVerdict.h.)
 #pragma once
 
 #include "platform/headless/SteppedClock.h"
 #include "records/MemorySettingsStore.h"
 #include "session/Session.h"
+#include "session/UnseenGame.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,13 +17,9 @@
 
 namespace mirelvon::headless {
 
-// Every character a blank cell half as wide as the line is high.
-class TFixedGlyphs final : public IGlyphSource {
-  public:
-    std::int32_t LineHeight(std::int32_t fontHeight) const override;
-    std::int32_t Ascent(std::int32_t fontHeight) const override;
-    TGlyphImage Glyph(std::int32_t fontHeight, char32_t c) const override;
-};
+// Every character a blank cell half as wide as the line is high: the
+// glyphs a check of a recorded run draws with too.
+using mirelvon::TFixedGlyphs;
 
 // A window nobody sees: each request is written down in Log ("open CAPTION
 // WxH", "scale N", "fullscreen", "windowed", "show", "present all W",

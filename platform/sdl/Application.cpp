@@ -6,8 +6,6 @@
 #include "platform/disk/DiskSettingsStore.h"
 #include "platform/disk/ReplayFile.h"
 #include "platform/disk/ReplayShelfDisk.h"
-#include "platform/disk/RunLinkBytes.h"
-#include "platform/headless/ReplayCheck.h"
 #include "platform/sdl/GameFonts.h"
 #include "platform/sdl/Gamepad.h"
 #include "platform/sdl/InstalledGame.h"
@@ -19,6 +17,7 @@
 #include "records/MemorySettingsStore.h"
 #include "records/SettingsText.h"
 #include "session/CommandLine.h"
+#include "session/RunVerdict.h"
 #include "session/Session.h"
 
 #include <SDL.h>
@@ -137,17 +136,11 @@ int RunApplication(int argc, char** argv) {
         }
     }
     if (command == TCommand::Verify) {
-        // No window and no SDL: the run is played again on the headless front end.
-        std::vector<std::uint8_t> bytes;
-        std::string message;
-        if (!ReadReplayArgument(std::filesystem::path(options.File), options.File, bytes,
-                                message)) {
-            std::fputs(message.c_str(), stderr);
-            return headless::ReplayUnreadable;
-        }
-        const headless::TReplayVerdict verdict = headless::VerifyReplay(bytes);
-        std::fputs(verdict.Text.c_str(), stdout);
-        return verdict.Status;
+        // No window and no SDL: the run is played again where nobody sees it.
+        const TVerifyAnswer answer =
+            VerifyArgument(DiskRunArgument(std::filesystem::path(options.File), options.File));
+        std::fputs(answer.Text.c_str(), answer.ToErrorStream ? stderr : stdout);
+        return answer.Status;
     }
 
     TSdlLibraries sdl;
@@ -177,7 +170,7 @@ int RunApplication(int argc, char** argv) {
     ISettingsStore& store = watching ? static_cast<ISettingsStore&>(memory) : disk;
     // Each finished run is kept as a replay beside the settings file; a
     // kept run stands for a ranking entry only when it plays again to it.
-    TDiskReplayShelf replays(disk.Folder(), headless::ReplayHolds,
+    TDiskReplayShelf replays(disk.Folder(), ReplayHolds,
                              [&](const std::string& message) { frontEnd.ShowError(message); });
     TSdlClock clock;
     TSessionParts parts;

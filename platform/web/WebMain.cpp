@@ -3,13 +3,13 @@
 // controllers and glyphs) and is called by the page's script (page.js),
 // which owns the events and the timer. Nothing here waits: a step returns
 // how long the page may leave the game alone.
-#include "platform/headless/ReplayCheck.h"
 #include "platform/web/AtlasGlyphs.h"
 #include "platform/web/PageReplays.h"
 #include "platform/web/PageStore.h"
 #include "records/Settings.h"
 #include "records/SettingsText.h"
 #include "session/ReplayLink.h"
+#include "session/RunVerdict.h"
 #include "session/Session.h"
 
 #include <emscripten.h>
@@ -209,10 +209,9 @@ class TPageGame final : public IRunEvents {
     TPageStore Store;
     TPagePads Pads;
     TPageShelfStorage ShelfStorage;
-    TTextShelf Replays{
-        ShelfStorage,
-        [](const std::vector<std::uint8_t>& run) { return headless::ReplayHolds(run); },
-        [this](const std::string& message) { FrontEnd.ShowError(message); }};
+    TTextShelf Replays{ShelfStorage,
+                       [](const std::vector<std::uint8_t>& run) { return ReplayHolds(run); },
+                       [this](const std::string& message) { FrontEnd.ShowError(message); }};
     std::unique_ptr<TSession> Session;
     // A challenge from the page's address, until its run has been played.
     bool HasChallenge = false;
@@ -415,7 +414,7 @@ EMSCRIPTEN_KEEPALIVE char* mirelvon_open_run(char* bytes, int length, int how) {
     int status = -1;
     std::string text;
     if ((how & 1) != 0) {
-        const mirelvon::headless::TReplayVerdict verdict = mirelvon::headless::VerifyReplay(replay);
+        const mirelvon::TReplayVerdict verdict = mirelvon::VerifyReplay(replay);
         status = verdict.Status;
         text = verdict.Text;
     }

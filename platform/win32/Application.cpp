@@ -6,8 +6,6 @@
 #include "platform/disk/DiskSettingsStore.h"
 #include "platform/disk/ReplayFile.h"
 #include "platform/disk/ReplayShelfDisk.h"
-#include "platform/disk/RunLinkBytes.h"
-#include "platform/headless/ReplayCheck.h"
 #include "platform/win32/GameWindow.h"
 #include "platform/win32/GdiGlyphs.h"
 #include "platform/win32/NumberLocale.h"
@@ -18,6 +16,7 @@
 #include "records/MemorySettingsStore.h"
 #include "records/SettingsText.h"
 #include "session/CommandLine.h"
+#include "session/RunVerdict.h"
 #include "session/Session.h"
 
 #include <windows.h>
@@ -205,17 +204,11 @@ int RunApplication(const std::vector<std::string>& args) {
         PrintAnswer(HelpText(TDiskSettingsStore(SettingsPlace()).Where()));
         return 0;
     case TCommand::Verify: {
-        // No window: the run is played again on the headless front end.
-        std::vector<std::uint8_t> bytes;
-        std::string message;
-        if (!ReadReplayArgument(std::filesystem::path(Wide(options.File)), options.File, bytes,
-                                message)) {
-            PrintAnswer(message);
-            return headless::ReplayUnreadable;
-        }
-        const headless::TReplayVerdict verdict = headless::VerifyReplay(bytes);
-        PrintAnswer(verdict.Text);
-        return verdict.Status;
+        // No window: the run is played again where nobody sees it.
+        const TVerifyAnswer answer = VerifyArgument(
+            DiskRunArgument(std::filesystem::path(Wide(options.File)), options.File));
+        PrintAnswer(answer.Text);
+        return answer.Status;
     }
     case TCommand::Replay:
     case TCommand::Play:
@@ -253,7 +246,7 @@ int RunApplication(const std::vector<std::string>& args) {
     ISettingsStore& store = watching ? static_cast<ISettingsStore&>(memory) : disk;
     // Each finished run is kept as a replay beside the settings file; a
     // kept run stands for a ranking entry only when it plays again to it.
-    TDiskReplayShelf replays(disk.Folder(), headless::ReplayHolds,
+    TDiskReplayShelf replays(disk.Folder(), ReplayHolds,
                              [&](const std::string& message) { frontEnd.ShowError(message); });
     TWinClock clock;
     LARGE_INTEGER now{};

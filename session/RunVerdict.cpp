@@ -1,12 +1,13 @@
 // Playing a recorded run again and comparing it with what it recorded.
-#include "platform/headless/ReplayCheck.h"
+#include "session/RunVerdict.h"
 
-#include "platform/headless/Headless.h"
 #include "session/ReplayDriver.h"
+#include "session/UnseenGame.h"
 
 #include <utility>
+#include <vector>
 
-namespace mirelvon::headless {
+namespace mirelvon {
 
 namespace {
 
@@ -37,7 +38,7 @@ TReplayVerdict VerifyReplay(std::span<const std::uint8_t> bytes) {
         return verdict;
     }
 
-    THeadlessFrontEnd frontEnd;
+    TUnseenFrontEnd frontEnd;
     TFixedGlyphs glyphs;
     // The run's events are held once, by the session that plays them.
     TReplaySession run(frontEnd, glyphs, std::move(reading.Replay));
@@ -70,4 +71,17 @@ bool ReplayHolds(std::span<const std::uint8_t> bytes) {
     return VerifyReplay(bytes).Status == ReplayAgrees;
 }
 
-} // namespace mirelvon::headless
+TVerifyAnswer VerifyArgument(const TRunArgument& argument) {
+    TVerifyAnswer answer;
+    std::vector<std::uint8_t> bytes;
+    if (!ReadRunArgument(argument, bytes, answer.Text)) {
+        answer.ToErrorStream = true;
+        return answer;
+    }
+    TReplayVerdict verdict = VerifyReplay(bytes);
+    answer.Status = verdict.Status;
+    answer.Text = std::move(verdict.Text);
+    return answer;
+}
+
+} // namespace mirelvon
