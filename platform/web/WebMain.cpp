@@ -406,13 +406,18 @@ EMSCRIPTEN_KEEPALIVE int mirelvon_load_file(char* bytes, int length) {
 // watches it on the canvas from the title (as --replay: Esc stops, another
 // key goes faster), 3 both. Returns a malloc'd text the page frees: the
 // check's status (0 verified, 1 differs, 2 not a replay this game plays;
-// -1 when not checked), a space, 1 when it is watched, a line end, then
-// what the check found.
-EMSCRIPTEN_KEEPALIVE char* mirelvon_open_run(char* bytes, int length, int how) {
-    const std::vector<std::uint8_t> replay(bytes, bytes + length);
+// -1 when not checked; -2 when a link's run could not be unpacked), a
+// space, 1 when it is watched, a line end, then what the check found (or
+// why the link holds no run). `unpacking` is how the page's streams
+// unpacked a packed link's run (session/ReplayLink.h, TUnpacking), or -1.
+EMSCRIPTEN_KEEPALIVE char* mirelvon_open_run(char* bytes, int length, int how, int unpacking) {
+    std::vector<std::uint8_t> replay(bytes, bytes + length);
     std::free(bytes);
     int status = -1;
     std::string text;
+    if (unpacking >= 0 &&
+        !mirelvon::TakeUnpackedRun(static_cast<mirelvon::TUnpacking>(unpacking), replay, text))
+        return mirelvon::platform::Handed("-2 0\n" + text);
     if ((how & 1) != 0) {
         const mirelvon::TReplayVerdict verdict = mirelvon::VerifyReplay(replay);
         status = verdict.Status;

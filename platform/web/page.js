@@ -467,14 +467,14 @@
   // -1 not checked; watched; text: what the check found }.
   const CHECK = 1, WATCH = 2;
   let checks = 0;
-  function openRun(bytes, how) {
+  function openRun(bytes, how, unpacking = -1) {
     if (how & CHECK) checks++;
-    const p = game._mirelvon_open_run(copyIn(bytes), bytes.length, how);
+    const p = game._mirelvon_open_run(copyIn(bytes), bytes.length, how, unpacking);
     const answer = game.UTF8ToString(p);
     game._free(p);
     const end = answer.indexOf("\n");
     const [status, watched] = answer.slice(0, end).split(" ").map(Number);
-    if ((how & WATCH) && status !== 2 && watched !== 1 && !game._mirelvon_watching())
+    if ((how & WATCH) && status >= 0 && status !== 2 && watched !== 1 && !game._mirelvon_watching())
       say("A run is watched from the title screen: finish or give up the run first.", true);
     return { status: status, watched: watched === 1, text: answer.slice(end + 1) };
   }
@@ -524,7 +524,7 @@
       size += value.length;
       if (size > most) {
         reader.cancel().catch(() => {});
-        throw new Error("the run in the link unpacks to more than any replay");
+        throw Object.assign(new Error("past the bound"), { tooLarge: true });
       }
       parts.push(value);
       return more();
@@ -565,18 +565,18 @@
     const got = page.linkRead;
     page.linkRead = null;
     if (!got || got.error) return problem(got ? got.error : "it could not be read");
-    const unpacked = got.deflated
-      ? (typeof DecompressionStream === "undefined"
-        ? Promise.reject(new Error("this browser cannot unpack it"))
-        : streamed(got.bytes, new DecompressionStream("deflate-raw"), REPLAY_MAX_BYTES)
-          .catch((e) => Promise.reject(new Error(e.message.startsWith("the run")
-            ? e.message : "the link is damaged: the run in it cannot be unpacked"))))
-      : Promise.resolve(got.bytes);
-    unpacked.then((bytes) => {
+    // The browser's streams unpack a packed run; how that went is the
+    // game's to word (TUnpacking: 0 whole, 1 too large, 4 damaged, 5 no way).
+    const unpacked = !got.deflated ? Promise.resolve([got.bytes, -1])
+      : typeof DecompressionStream === "undefined" ? Promise.resolve([new Uint8Array(0), 5])
+      : streamed(got.bytes, new DecompressionStream("deflate-raw"), REPLAY_MAX_BYTES)
+        .then((bytes) => [bytes, 0], (e) => [new Uint8Array(0), e.tooLarge ? 1 : 4]);
+    unpacked.then(([bytes, unpacking]) => {
       // The run is checked once, here, as it starts to be watched: its
       // finding is said at the run's end, and a kept run is not checked
       // again in Your runs.
-      const run = openRun(bytes, CHECK | WATCH);
+      const run = openRun(bytes, CHECK | WATCH, unpacking);
+      if (run.status === -2) return problem(run.text);
       if (run.status === 2) {
         page.showVerdict(run.text, run.status); // why, beside the picture
         return problem("it holds no run this game plays");
