@@ -3,7 +3,8 @@
 # process. Checked on the built library (cmake -P, as a test): no object of
 # it may sit in a writable section (.data, .bss and their thread-local
 # kinds; the read-only relocated data of constants is fine). Only the
-# compiler's own exception-handling reference is let through.
+# compiler's own exception-handling reference and the sanitizers' markers
+# are let through.
 #   -DOBJDUMP=... -DLIBRARY=path/to/libmirelvon_game.a
 if(NOT OBJDUMP OR NOT LIBRARY)
   message(FATAL_ERROR "usage: cmake -DOBJDUMP=objdump -DLIBRARY=lib.a -P NoMutableGlobals.cmake")
@@ -22,7 +23,7 @@ foreach(line IN LISTS lines)
   endif()
   math(EXPR objects "${objects} + 1")
   if(line MATCHES " O \\.(data|bss|tdata|tbss)" AND NOT line MATCHES " O \\.data\\.rel\\.ro"
-     AND NOT line MATCHES "DW\\.ref\\.")
+     AND NOT line MATCHES "DW\\.ref\\." AND NOT line MATCHES "[ \t](__odr_asan|__asan|__ubsan|__sancov)")
     string(REGEX REPLACE "^.* O [^ \t]+[ \t]+[0-9a-fA-F]+[ \t]+" "" name "${line}")
     string(APPEND found "\n  ${name}")
   endif()
