@@ -52,13 +52,6 @@ bool TReplayWatch::AtEnd() const {
     return d.Started() && (d.Astray() || d.AllFed() || (d.Fed() >= lastKey_ && atLastKey_));
 }
 
-void TReplayWatch::KeyDown(int virtualKey) {
-    if (virtualKey == vkEscape)
-        RequestClose();
-    else
-        pace_.SetSpeed(FastForward);
-}
-
 void TReplayWatch::Shown(std::int64_t now) {
     const TGameState state = run_.Session().State();
     if (state == shown_) return;

@@ -5,8 +5,8 @@
 // that left them; the run plays up to its last key, which is never fed,
 // and its last outcome screen stays. A run that goes another way than its
 // recording stops where it went astray and says why, in the window's
-// message and through the front end's error. Esc stops, any other key
-// fast-forwards while held. The watching session is a game of its own with
+// message and through the front end's error. A held key fast-forwards
+// (the session that shows it takes Esc). The watching session is a game of its own with
 // its settings in memory, so watching takes no lock and writes nothing, and
 // a game can watch a run and carry on where it was.
 #pragma once
@@ -54,21 +54,15 @@ class TReplayWatch {
     // the session's step, with its wait in real milliseconds (-1: until an
     // event). Quit once watching stops.
     TSession::TStep Step();
-    // A key pressed while watching, as a virtual-key code: Esc stops, any
-    // other goes faster until it is let go.
-    void KeyDown(int virtualKey);
+    // A key held while watching goes faster until it is let go (Esc is the
+    // game's session's, which ends the watch).
+    void KeyDown() { pace_.SetSpeed(FastForward); }
     void KeyUp() { pace_.SetSpeed(1); }
-    // The close box and the like.
-    void RequestClose() { run_.Session().RequestClose(); }
-    bool Closing() const { return run_.Session().Closing(); }
     // The run has played up to its last key (its last outcome screen), or
     // went astray and waits for nothing more.
     bool AtEnd() const;
     // It went another way than its recording and cannot go on (said once).
     bool Stopped() const { return run_.Driver().Astray(); }
-    // The window hidden; the watching session's save goes to memory.
-    void Finish() { run_.Session().Finish(); }
-
     TSession& Session() { return run_.Session(); }
     const TReplaySession& Run() const { return run_; }
 

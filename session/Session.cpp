@@ -314,7 +314,7 @@ bool TSession::KeyDown(int virtualKey, bool alt, bool repeat) {
             if (!(repeat && use.OnceWhileHeld)) WindowKey(use.Window);
             watch_->RepaintAll();
         } else if (!repeat) {
-            watch_->KeyDown(virtualKey);
+            watch_->KeyDown();
         }
         return true;
     }

@@ -37,7 +37,7 @@ class TSessionWatch {
     TTurn Step();
     // A key held (not Esc, which the game's session takes) runs the run
     // faster until it is let go.
-    void KeyDown(int virtualKey) { watch_.KeyDown(virtualKey); }
+    void KeyDown() { watch_.KeyDown(); }
     void KeyUp() { watch_.KeyUp(); }
     void RepaintAll() { watch_.Session().RepaintAll(); }
     const TFrame& Frame() const { return watch_.Run().Session().Frame(); }

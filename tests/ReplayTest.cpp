@@ -500,7 +500,7 @@ TEST(ReplayWatch, PlaysToTheLastOutcomeScreenAndWritesNothing) {
         headless::THeadlessFrontEnd frontEnd;
         TReplayWatch w(frontEnd, real, glyphs, replay);
         EXPECT_TRUE(w.Start());
-        if (speed > 1) w.KeyDown(vkRight);
+        if (speed > 1) w.KeyDown();
         TSession& session = w.Session();
         std::int64_t realMs = 0;
         for (int turn = 0; turn < 100'000; ++turn) {
