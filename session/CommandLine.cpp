@@ -19,7 +19,7 @@ bool ReadSeed(const std::string& text, std::uint64_t& seed) {
 
 // A replay file named alone, as a file manager or a drop on the program
 // hands it over: only a name ending in ".mrv", so that any other stray
-// argument still starts the game as before.
+// argument still starts the game as before (an unknown option does not).
 bool IsReplayName(const std::string& text) {
     if (text.size() <= 4 || text[0] == '-') return false;
     std::string end = text.substr(text.size() - 4);
@@ -59,7 +59,15 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
             return options;
         }
         const bool joined = a.rfind("--seed=", 0) == 0;
-        if (a != "--seed" && !joined) continue;
+        if (a != "--seed" && !joined) {
+            // A typo of an option must not start the game as if nothing was asked.
+            if (!a.empty() && a[0] == '-') {
+                options.Command = TCommand::Wrong;
+                options.Wrong =
+                    "mirelvon: " + QuotedArgument(a) + " is no option of the game\n" + UsageLine();
+            }
+            continue;
+        }
         std::string value;
         if (joined)
             value = a.substr(7);
@@ -110,12 +118,17 @@ std::string VersionText() {
     return std::string("Mirelvon ") + GameVersion + "\n";
 }
 
+std::string UsageLine() {
+    return "Usage: mirelvon [--seed N|LINK | --verify FILE|LINK | --replay FILE|LINK | FILE.mrv | "
+           "--help | --version]\n";
+}
+
 std::string HelpText(const std::string& settingsPlace) {
     return "Usage: mirelvon [--seed N | --seed LINK | --verify FILE | --verify LINK |\n"
            "                --replay FILE | --replay LINK | FILE.mrv | --help |\n"
            "                --version]\n"
            "\n"
-           "Steer a dot that never stops through the stage to the green goal on\n"
+           "Steer a dot that never stops through the stage to the lime goal on\n"
            "the right edge without touching a red wall.\n"
            "\n"
            "  --seed N        the first run's layouts from seed N (0 to 2^64 - 1);\n"
@@ -144,7 +157,8 @@ std::string HelpText(const std::string& settingsPlace) {
            "  Esc             leave the game (title); give up (after a failure)\n"
            "  1 to 5          watch the run of that ranking entry (title; the\n"
            "                  number row), when it is kept; Esc back to the title\n"
-           "  P, Pause        pause a stage, and go on (the game's keys wait)\n"
+           "  P, Pause        pause a stage, and go on (the game's keys are dropped\n"
+           "                  while it is paused)\n"
            "  F1              the keys of the screen; F1 or Esc closes the card\n"
            "  F11, Alt+Return fullscreen on or off\n"
            "  +, -            a larger or smaller window (whole factors)\n"

@@ -47,6 +47,8 @@ std::string VersionText();
 
 // A short usage: the options, the keys, and where the settings live
 // (`settingsPlace`, in words).
+// One line of usage, for a refused argument.
+std::string UsageLine();
 std::string HelpText(const std::string& settingsPlace);
 
 } // namespace mirelvon

@@ -11,7 +11,8 @@ std::vector<std::string> ScreenKeys(TGameState screen) {
     case gsTitle:
         return {"Start\tReturn", "Mode\t\u2191 \u2193", "Stage\t\u2190 \u2192", "Close\tEsc"};
     case gsPlaying:
-        return {"Speed up (every press)\t\u2190 \u2191 \u2192 \u2193"};
+        return {"Push the dot that way\t\u2190 \u2191 \u2192 \u2193",
+                "(the opposite arrow brakes)"};
     case gsCleared:
         return {"Next stage\tReturn"};
     case gsFailed:

@@ -72,8 +72,8 @@ TRunLinkReading ReadRunLink(std::string_view link) {
         return reading;
     }
     if (value.front() != PackedMark && value.front() != UnpackedMark) {
-        reading.Error = "the run in the link is packed in a way this copy does not know "
-                        "(it may come from a newer version of the game)";
+        // Only the replay's own version byte can say a newer game made it.
+        reading.Error = "the link is damaged: its run is marked neither packed nor plain";
         return reading;
     }
     reading.Deflated = value.front() == PackedMark;

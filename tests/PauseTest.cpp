@@ -361,8 +361,10 @@ TEST_F(Pause, TheKeyCardListsTheKeysOfItsScreen) {
     } cases[] = {
         {gsTitle,
          {"Start\tReturn", "Close\tEsc", "P, Pause", "F11", "Watch a ranked run\t1 to 5"},
-         {"Retry", "Speed"}},
-        {gsPlaying, {"Speed up", "P, Pause"}, {"Start\tReturn", "Close\tEsc", "1 to 5"}},
+         {"Retry", "Push the dot"}},
+        {gsPlaying,
+         {"Push the dot that way\t", "the opposite arrow brakes", "P, Pause"},
+         {"Start\tReturn", "Close\tEsc", "1 to 5"}},
         {gsFailed, {"Retry\tReturn", "Give up\tEsc"}, {"Next stage"}},
         {gsCleared, {"Next stage\tReturn"}, {"Give up"}},
         {gsNameEntry, {"Letter", "Done\tReturn"}, {"Give up"}},

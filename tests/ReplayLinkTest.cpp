@@ -85,7 +85,8 @@ TEST(ReplayLink, RunLinksGoodAndDamaged) {
         {"https://example.org/", false, false, {}, "not a run's link"},
         {"#challenge=AAAA", false, false, {}, "not a run's link"},
         {"#run=", false, false, {}, "cut short"},
-        {"#run=x" + Base64Url(replay), false, false, {}, "newer version"},
+        // Only the replay's own version byte tells of a newer game.
+        {"#run=x" + Base64Url(replay), false, false, {}, "damaged: its run is marked neither"},
         {"#run=b", false, false, {}, "damaged"},
         {plain.substr(0, plain.size() - 1) + "*", false, false, {}, "damaged"},
         {plain + "A", false, false, {}, "damaged"},

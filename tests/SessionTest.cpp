@@ -438,6 +438,12 @@ TEST(CommandLine, OptionsAndTheirTexts) {
     EXPECT_EQ(ParseCommandLine(Args{"--version"}), TCommand::Version);
     EXPECT_EQ(ParseCommandLine(Args{"-h"}), TCommand::Help);
     EXPECT_EQ(ParseCommandLine(Args{"--fullscreen", "--help"}), TCommand::Help);
+    // A typo of an option never starts the game as if nothing was asked.
+    for (const std::string typo : {"--bogus", "--verfy", "-x", "-", "-x.mrv", "--seeds=4"}) {
+        const TOptions o = ParseOptions(Args{typo});
+        EXPECT_EQ(o.Command, TCommand::Wrong) << typo;
+        EXPECT_EQ(o.Wrong, "mirelvon: \"" + typo + "\" is no option of the game\n" + UsageLine());
+    }
     EXPECT_EQ(ParseCommandLine(Args{"level.ini"}), TCommand::Play);
     const struct {
         Args Line;
@@ -489,7 +495,7 @@ TEST(CommandLine, OptionsAndTheirTexts) {
         EXPECT_TRUE(alone.Opened); // a file manager's: its errors go to a window
     }
     EXPECT_FALSE(watch.Opened);
-    for (const std::string other : {"run.mrv.txt", ".mrv", "-x.mrv"})
+    for (const std::string other : {"run.mrv.txt", ".mrv"})
         EXPECT_EQ(ParseCommandLine(Args{other}), TCommand::Play) << other;
     // Error lines quote an argument whole only when it is short: a link can
     // be 100,000 characters, and a cut never splits a UTF-8 character.

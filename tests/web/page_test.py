@@ -1206,7 +1206,7 @@ def damaged_links(b, server):
     cases = (
         ("#run=zAAAA", "This run's link cannot be played: the link is damaged"),
         ("#run=" + fragment[5:-7], "This run's link cannot be played: the link is damaged"),
-        ("#run=q" + fragment[6:], "packed in a way this copy does not know"),
+        ("#run=q" + fragment[6:], "the link is damaged: its run is marked neither packed nor plain"),
         ("#run=b" + base64.urlsafe_b64encode(b"MRVNRUN\x1a" + bad_byte[:40]).decode().rstrip("="),
          "it holds no run this game plays"),
         ("#challenge=" + "AQ", "This challenge's link cannot be played: the link is damaged"),
