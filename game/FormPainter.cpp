@@ -253,8 +253,26 @@ void TFormPainter::PaintScene(const TForm_Game& form, const TRect& clip) {
         }
     }
     if (!mark_.Empty()) PaintDotMark(form, Intersect(mark_, clip));
+    if (!headerMark_.empty() && form.Pnl_Head.Visible) PaintHeaderMark(form, clip);
     if (form.Paused) PaintPauseCover(form, clip);
     if (!form.KeyCard.empty()) PaintKeyCard(form, clip);
+}
+
+void TFormPainter::SetHeaderMark(const std::string& mark) {
+    if (mark == headerMark_) return;
+    headerMark_ = mark;
+    repaintAll_ = true;
+}
+
+void TFormPainter::PaintHeaderMark(const TForm_Game& form, const TRect& clip) {
+    // In the header's font and the message colour, where the mode label
+    // stands: that label never shows a text, and the stage's number ends
+    // before it.
+    const TPanel& head = form.Pnl_Head;
+    const TRect area = Intersect(Box(head.Left, head.Top, head.Width, head.Height), clip);
+    if (area.Empty()) return;
+    PaintLine(headerMark_, {head.Font.Height, clBlue}, head.Left + form.Lbl_Mode.Left,
+              head.Top + form.Lbl_Mode.Top, area);
 }
 
 void TFormPainter::PaintDotMark(const TForm_Game& form, const TRect& clip) {

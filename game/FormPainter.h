@@ -64,6 +64,11 @@ class TFormPainter {
 
     // The palette of the picture ([Window] Palette); a change repaints all.
     void SetPalette(std::int32_t palette);
+    // A word in the header's free space (where the blank mode label stands,
+    // between the stage and the time), over the form: what a watched run's
+    // picture says it is. Empty: none, the form as it is. A change repaints
+    // all.
+    void SetHeaderMark(const std::string& mark);
 
     // Brings the frame up to date with the form: the client area's size, the
     // playfield pixels written since the last call (it takes the playfield's
@@ -90,6 +95,7 @@ class TFormPainter {
     void PaintDotMark(const TForm_Game& form, const TRect& clip);
     void PaintPauseCover(const TForm_Game& form, const TRect& clip);
     void PaintKeyCard(const TForm_Game& form, const TRect& clip);
+    void PaintHeaderMark(const TForm_Game& form, const TRect& clip);
     void PaintPanel(const TPanel& panel, const TImage* image, const TPlayfield& canvas,
                     const TRect& clip);
     void PaintLabel(const TLabel& label, const TPanel& parent, const TRect& clip);
@@ -106,6 +112,7 @@ class TFormPainter {
     std::vector<std::string> card_;    // the key card as last painted
     std::int32_t palette_ = 0;
     TRect mark_{}; // the ring around the dot as last painted
+    std::string headerMark_;
 };
 
 } // namespace mirelvon

@@ -174,7 +174,7 @@ void TReplayDriver::PlayAll() {
 
 TSessionParts TReplaySession::Parts(IFrontEnd& frontEnd, const IGlyphSource& glyphs, IClock& clock,
                                     ISettingsStore& store, std::uint64_t seed,
-                                    const TNumberSeparators& numbers) {
+                                    const TNumberSeparators& numbers, const TPictureLook& look) {
     TSessionParts parts;
     parts.FrontEnd = &frontEnd;
     parts.Clock = &clock;
@@ -183,13 +183,14 @@ TSessionParts TReplaySession::Parts(IFrontEnd& frontEnd, const IGlyphSource& gly
     parts.Seeds = TRunSeeds(seed);
     parts.PlaysAgain = true;
     parts.Numbers = numbers;
+    parts.Look = look;
     return parts;
 }
 
 TReplaySession::TReplaySession(IFrontEnd& frontEnd, const IGlyphSource& glyphs, TReplay replay,
-                               const TNumberSeparators& numbers)
+                               const TNumberSeparators& numbers, const TPictureLook& look)
     : replay_(std::move(replay)),
-      session_(Parts(frontEnd, glyphs, clock_, store_, replay_.Header.Seed, numbers)),
+      session_(Parts(frontEnd, glyphs, clock_, store_, replay_.Header.Seed, numbers, look)),
       driver_(session_, clock_, replay_) {}
 
 } // namespace mirelvon

@@ -110,7 +110,7 @@ class TReplayDriver {
 class TReplaySession {
   public:
     TReplaySession(IFrontEnd& frontEnd, const IGlyphSource& glyphs, TReplay replay,
-                   const TNumberSeparators& numbers = {});
+                   const TNumberSeparators& numbers = {}, const TPictureLook& look = {});
     // The session's start-up, ending on the title; false when it cannot run
     // (said through the front end).
     bool Start() { return session_.Start(); }
@@ -125,7 +125,7 @@ class TReplaySession {
   private:
     static TSessionParts Parts(IFrontEnd& frontEnd, const IGlyphSource& glyphs, IClock& clock,
                                ISettingsStore& store, std::uint64_t seed,
-                               const TNumberSeparators& numbers);
+                               const TNumberSeparators& numbers, const TPictureLook& look);
 
     TReplay replay_;
     TMemorySettingsStore store_;

@@ -22,8 +22,8 @@ void TPaceClock::SetSpeed(std::int64_t speed) {
 
 TReplayWatch::TReplayWatch(IFrontEnd& frontEnd, IClock& real, const IGlyphSource& glyphs,
                            TReplay replay, std::int64_t titleHoldMs,
-                           const TNumberSeparators& numbers)
-    : frontEnd_(frontEnd), pace_(real), run_(frontEnd, glyphs, std::move(replay), numbers),
+                           const TNumberSeparators& numbers, const TPictureLook& look)
+    : frontEnd_(frontEnd), pace_(real), run_(frontEnd, glyphs, std::move(replay), numbers, look),
       titleHoldMs_(titleHoldMs) {
     // A pause of the player's shows as long as an outcome screen does.
     run_.Driver().SetPauseMs(WatchHoldMs);

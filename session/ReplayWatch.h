@@ -44,8 +44,10 @@ class TReplayWatch {
     // The front end's window, its real clock and its glyphs. The title
     // stays `titleHoldMs` before the run starts.
     // `numbers`: how the player's locale writes numbers.
+    // `look`: how the picture is shown (session/Session.h).
     TReplayWatch(IFrontEnd& frontEnd, IClock& real, const IGlyphSource& glyphs, TReplay replay,
-                 std::int64_t titleHoldMs = WatchHoldMs, const TNumberSeparators& numbers = {});
+                 std::int64_t titleHoldMs = WatchHoldMs, const TNumberSeparators& numbers = {},
+                 const TPictureLook& look = {});
 
     // The watching session's start-up, ending on the title; false when it
     // cannot run (said through the front end).

@@ -63,7 +63,8 @@ bool TSession::Start() {
     if (!notice.empty()) Say(notice);
     if (parts_.Challenge) BeginChallenge(*parts_.Challenge);
     policy_ = TWindowPolicy(settings_.Records.WindowSettings);
-    painter_->SetPalette(policy_.Palette());
+    painter_->SetPalette(parts_.Look.Palette >= 0 ? parts_.Look.Palette : policy_.Palette());
+    painter_->SetHeaderMark(parts_.Look.HeaderMark);
 
     // Not resizable, placed by the system at its final size; shown once the
     // first frame is drawn.
@@ -267,7 +268,10 @@ bool TSession::Watch(const TReplay& replay, const TWatchStyle& style) {
     if (closing_ || watch_) return false;
     bool started = false;
     Guarded([&] {
-        watch_ = std::make_unique<TSessionWatch>(parts_, replay, style);
+        // The run in the player's own picture: the palette, and the window
+        // (its scale, fullscreen) stays the player's.
+        const TPictureLook look{policy_.Palette(), parts_.MarkWatchesInPicture ? WatchMark : ""};
+        watch_ = std::make_unique<TSessionWatch>(parts_, replay, style, look);
         started = watch_->Start();
         if (!started) watch_.reset();
     });
@@ -373,6 +377,7 @@ void TSession::FocusLost() {
 void TSession::SetPalette(std::int32_t palette) {
     policy_.SetPalette(palette == PaletteColourBlind ? PaletteColourBlind : PaletteGame);
     painter_->SetPalette(policy_.Palette());
+    if (watch_) watch_->Session().SetPalette(palette);
 }
 
 void TSession::Hidden() {

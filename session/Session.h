@@ -78,6 +78,17 @@ constexpr TWatchStyle TitleWatchStyle{0, 3000};
 // A run opened to be watched: its title first, its last screen kept.
 constexpr TWatchStyle OpenedWatchStyle{1500, -1};
 
+// How a session shows another's run (a watch) in the player's window: in
+// the player's palette, and with a word that says so in the header's free
+// space.
+struct TPictureLook {
+    std::int32_t Palette = -1; // -1: the session's own settings'
+    std::string HeaderMark;    // "": none
+};
+
+// What a watched run's picture says it is.
+inline constexpr const char* WatchMark = "Watching";
+
 struct TSessionParts {
     IFrontEnd* FrontEnd = nullptr;
     IClock* Clock = nullptr;
@@ -103,6 +114,11 @@ struct TSessionParts {
     // OpenedWatchStyle: the program was started to watch it, and ends when
     // watching ends.
     const TReplay* Watch = nullptr;
+    // How this session's picture is shown, when it is a watch's.
+    TPictureLook Look;
+    // Whether a watch says so in the picture's header; a front end that
+    // says it beside the picture (the page) does without.
+    bool MarkWatchesInPicture = true;
 };
 
 class TSessionWatch;
@@ -223,6 +239,8 @@ class TSession {
     const TRunRecorder& Recorder() const { return recorder_; }
 
     TForm_Game& Form() { return *form_; }
+    // How its picture is shown (a watch's: session/SessionWatch.h).
+    const TPictureLook& Look() const { return parts_.Look; }
     // The picture the window shows: the watched run's while one plays.
     const TFrame& Frame() const;
     const TWindowPolicy& Window() const { return policy_; }

@@ -18,10 +18,18 @@
 
 namespace mirelvon {
 
+// What the last screen of a watched run says instead of its own keys.
+inline constexpr const char* WatchEndKeys = "Back - ESC";
+// Puts WatchEndKeys in place of the keys of the outcome screen the form
+// shows (its heading and score stay); false when no message shows.
+bool SayWatchEnd(TForm_Game& form);
+
 class TSessionWatch {
   public:
     // On the game's front end, clock, glyphs and number separators (`game`).
-    TSessionWatch(const TSessionParts& game, const TReplay& replay, const TWatchStyle& style);
+    // `look`: how its picture is shown (the player's palette, the mark).
+    TSessionWatch(const TSessionParts& game, const TReplay& replay, const TWatchStyle& style,
+                  const TPictureLook& look = {});
     TSessionWatch(const TSessionWatch&) = delete;
     TSessionWatch& operator=(const TSessionWatch&) = delete;
 
@@ -75,6 +83,7 @@ class TSessionWatch {
     TLentWindow window_;
     TReplayWatch watch_;
     std::int64_t endShown_ = -1; // when the last outcome screen came up (real ms)
+    bool endSaid_ = false;       // its keys are the watch's
 };
 
 } // namespace mirelvon

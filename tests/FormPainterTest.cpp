@@ -269,6 +269,34 @@ TEST_F(FormPainter, TitleBevelsReadoutsAndTheAmpersandUnderline) {
     EXPECT_EQ(Count(f, 340 + l2.Left, 41 + l2.Top + 17, l2.Width, 1, clBlack), 0);
 }
 
+// A watch's word sits in the header's free space, where the mode label
+// stands blank, between the stage and the time: in blue blocks of the
+// header's font, covering none of the readouts, and gone when cleared.
+TEST_F(FormPainter, TheHeadersMarkFillsOnlyItsFreeSpace) {
+    form->FormKeyDown(vkReturn); // a stage: the readouts all show
+    TFormPainter painter(cache);
+    painter.Update(*form);
+    const TFrame plain = painter.Frame();
+    painter.SetHeaderMark("Watching");
+    EXPECT_FALSE(painter.Update(*form).empty());
+    const TFrame& f = painter.Frame();
+    // Eight blocks of 10 pixels from x = 104 (the mode label's place).
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(Count(f, 104 + 10 * i, 9, 9, 15, clBlue), 135) << "character " << i;
+    // Everything else is as it was: the stage's number ends before it and
+    // the time starts after it.
+    for (std::int32_t y = 0; y < f.Height; ++y)
+        for (std::int32_t x = 0; x < f.Width; ++x)
+            if (x < 104 || x >= 184 || y < 9 || y >= 24) {
+                ASSERT_EQ(f.PixelAt(x, y), plain.PixelAt(x, y)) << x << ", " << y;
+            }
+    EXPECT_EQ(Count(f, 0, 0, 104, 41, clBlue), 0);
+    EXPECT_EQ(Count(f, 224, 0, 316, 41, clBlue), 0);
+    painter.SetHeaderMark("");
+    painter.Update(*form);
+    EXPECT_EQ(Differences(painter.Frame(), plain), "");
+}
+
 TEST_F(FormPainter, MessageOverThePlayfieldLetsItShowThrough) {
     form->FormKeyDown(vkReturn);
     TFormPainter painter(cache);

@@ -874,6 +874,86 @@ TEST(Watching, WhatThePlayerTouchesMeanwhileIsSavedAsWithoutAWatch) {
     }
 }
 
+// A watch, from the title or opened as a program started to watch, shows
+// the run in the player's picture (the colour-blind palette and its ring,
+// the window at the player's scale and fullscreen), says in the header that
+// it is a watch, and its last screen offers only the key that acts.
+TEST(Watching, KeepsThePlayersPictureAndSaysItIsAWatch) {
+    const std::string file = "[Basic]\r\nLastStage=1\r\n[Window]\r\nScale=2\r\nFullscreen=1\r\n"
+                             "Palette=1\r\n";
+    const auto count = [](const TFrame& f, TColor c) {
+        return std::count(f.Pixels.begin(), f.Pixels.end(), c);
+    };
+    // The player's run, ranked and kept.
+    TMemoryShelf shelf;
+    std::string ranked;
+    {
+        THeadlessGame game({StraightSeed, nullptr, &shelf, &shelf});
+        game.FrontEnd.KeepPicture = true;
+        game.Store.Text = file;
+        ASSERT_TRUE(game.Start());
+        game.Press(vkReturn);
+        game.AdvanceWhile(gsPlaying, 100);
+        Keys(game, vkRight, StraightRights);
+        ToOutcome(game);
+        game.Press(vkReturn);
+        game.Press(vkReturn);
+        ASSERT_EQ(shelf.Runs.size(), 1u);
+        // The player's own game is never marked.
+        EXPECT_EQ(game.Session().Look().HeaderMark, "");
+        ASSERT_TRUE(game.Session().SaveNow());
+        ranked = game.Store.Text;
+    }
+    const TReplay replay = ReadReplay(shelf.Runs[0]).Replay;
+    for (const bool opened : {false, true}) {
+        SCOPED_TRACE(opened ? "opened" : "from the title");
+        THeadlessGame game(
+            {StraightSeed, nullptr, &shelf, &shelf, nullptr, opened ? &replay : nullptr});
+        game.FrontEnd.KeepPicture = true;
+        game.Store.Text = ranked;
+        ASSERT_TRUE(game.Start());
+        TSession& session = game.Session();
+        if (!opened) {
+            EXPECT_TRUE(session.KeyDown(vkRankingEntry1, false, false));
+        }
+        ASSERT_TRUE(session.Watching());
+        const auto& log = game.FrontEnd.Log;
+        EXPECT_NE(std::find(log.begin(), log.end(), "scale 2"), log.end());
+        EXPECT_NE(std::find(log.begin(), log.end(), "fullscreen"), log.end());
+        // The run's picture says it is a watch (the painter's word: the
+        // headless glyphs draw nothing).
+        EXPECT_EQ(session.Watched()->Look().HeaderMark, WatchMark);
+        bool ring = false, safeWalls = false, redWalls = false;
+        for (int i = 0; i < 10'000 && session.Watching() && !session.WatchAtEnd(); ++i) {
+            game.Advance();
+            const TFrame& f = game.FrontEnd.Shown;
+            ring = ring || count(f, clSafeMark) > 0;
+            redWalls = redWalls || count(f, clRed) > 0;
+            safeWalls = safeWalls || count(f, clSafeWall) > 1000;
+        }
+        EXPECT_TRUE(ring);
+        EXPECT_TRUE(safeWalls);
+        EXPECT_FALSE(redWalls);
+        ASSERT_TRUE(session.Watching());
+        // Its last screen: the outcome and its score, then only Esc.
+        game.Advance();
+        const std::string& message = session.Watched()->Form().Lbl_Message.Caption;
+        EXPECT_NE(message.find("Last Stage Clear!"), std::string::npos) << message;
+        EXPECT_EQ(message.find("Return"), std::string::npos) << message;
+        EXPECT_NE(message.find(WatchEndKeys), std::string::npos) << message;
+        // Return goes nowhere; Esc leaves the watch.
+        game.Press(vkReturn);
+        EXPECT_TRUE(session.Watching());
+        EXPECT_EQ(session.Watched()->State(), gsAllCleared);
+        EXPECT_TRUE(session.KeyDown(vkEscape, false, false));
+        game.Advance();
+        EXPECT_FALSE(session.Watching());
+        if (!opened) {
+            EXPECT_EQ(session.State(), gsTitle);
+        }
+    }
+}
+
 // Puts the checksum back after an edit, as a forger would.
 void Reseal(Bytes& b) {
     const std::uint32_t sum = Fnv1a(std::span<const std::uint8_t>(b.data(), b.size() - 4));

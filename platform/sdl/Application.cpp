@@ -165,8 +165,11 @@ int RunApplication(int argc, char** argv) {
     const TSettingsPlace place = SettingsPlace();
     TDiskSettingsStore disk(place);
     // Watching takes no lock and writes nothing, whichever way it ends: its
-    // session keeps its settings in memory.
+    // session keeps its settings in memory, read from the player's file so
+    // that the run shows in the player's picture (palette, scale,
+    // fullscreen). A file that cannot be read leaves the defaults.
     TMemorySettingsStore memory;
+    if (watching) memory.Text = disk.Load().Text;
     ISettingsStore& store = watching ? static_cast<ISettingsStore&>(memory) : disk;
     // Each finished run is kept as a replay beside the settings file; a
     // kept run stands for a ranking entry only when it plays again to it.
