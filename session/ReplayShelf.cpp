@@ -7,11 +7,14 @@
 namespace mirelvon {
 
 namespace {
-// The claim and name of the entry, before the run is known to reach it.
+// The claim and name of the entry, before the run is known to reach it. An
+// entry without a name is one of the table's first blanks, which no run
+// made: a ranked run always leaves its name.
 bool ClaimsEntry(const TShelvedRun& r, const TScoreRank& entry) {
-    return r.Claim.Ending != TRunEnding::None && r.Claim.Score == entry.Score &&
-           r.Name == entry.Name && r.Claim.StartStage == entry.StartStage &&
-           r.Claim.LastStage == entry.LastStage && r.Claim.Mode == entry.Mode;
+    return !entry.Name.empty() && r.Claim.Ending != TRunEnding::None &&
+           r.Claim.Score == entry.Score && r.Name == entry.Name &&
+           r.Claim.StartStage == entry.StartStage && r.Claim.LastStage == entry.LastStage &&
+           r.Claim.Mode == entry.Mode;
 }
 
 bool RunOf(const TShelvedRun& r, const TScoreRank& entry) {

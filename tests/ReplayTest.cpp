@@ -321,6 +321,20 @@ TEST(ReplayShelf, KeepsEachEntrysNewestVerifiedRunAndTheLastOnes) {
     EXPECT_EQ(played, (std::vector<std::uint64_t>{2}));
     EXPECT_EQ(RunOfEntry(runs, ranking[0]), 1u);
     EXPECT_EQ(dropped(), (std::vector<std::uint64_t>{1, 3, 4, 5}));
+
+    // A run that scored nothing and left no name is no entry's, though it
+    // claims what one of the table's first blanks holds: the ranking lists
+    // no such run, so neither does its place.
+    const TScoreRank blank = {0, "", 1, 1, mdNormal};
+    const TShelvedRun nothing = {ShelfFileName(9, {TRunEnding::GaveUp, 0, 1, 1, mdNormal}),
+                                 9,
+                                 {TRunEnding::GaveUp, 0, 1, 1, mdNormal},
+                                 "",
+                                 TRunCheck::Verified};
+    EXPECT_FALSE(RunStandsFor(nothing, blank));
+    EXPECT_EQ(RunOfEntry({nothing}, blank), 1u);
+    ranking.fill(blank);
+    EXPECT_EQ(RunsToDrop({nothing}, ranking, 0), std::vector<std::string>{nothing.File});
 }
 
 // The names the game gives its runs, and only those, are read back.
