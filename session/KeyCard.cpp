@@ -6,10 +6,12 @@ namespace mirelvon {
 namespace {
 
 // The keys of the screen itself, by the state that routes them.
-std::vector<std::string> ScreenKeys(TGameState screen) {
+std::vector<std::string> ScreenKeys(TGameState screen, bool inPage) {
     switch (screen) {
     case gsTitle:
-        return {"Start\tReturn", "Mode\t\u2191 \u2193", "Stage\t\u2190 \u2192", "Close\tEsc"};
+        // A page cannot close: Esc there saves, and the title comes again.
+        return {"Start\tReturn", "Mode\t\u2191 \u2193", "Stage\t\u2190 \u2192",
+                inPage ? "Save\tEsc" : "Close\tEsc"};
     case gsPlaying:
         return {"Push the dot that way\t\u2190 \u2191 \u2192 \u2193",
                 "(the opposite arrow brakes)"};
@@ -31,13 +33,14 @@ std::vector<std::string> ScreenKeys(TGameState screen) {
 
 std::vector<std::string> KeyCardLines(TGameState screen, const TKeyCardFacts& facts) {
     std::vector<std::string> lines{"Keys"};
-    for (std::string& line : ScreenKeys(screen))
+    for (std::string& line : ScreenKeys(screen, facts.InPage))
         lines.push_back(std::move(line));
     if (screen == gsTitle && facts.KeptRuns) lines.push_back("Watch a ranked run\t1 to 5");
     lines.push_back("Pause a stage, resume\tP, Pause");
     lines.push_back("This card, close it\tF1 (or Esc)");
     lines.push_back("Fullscreen\tF11, Alt+Return");
-    lines.push_back("Window larger, smaller\t+  -");
+    lines.push_back(facts.InPage ? "Picture larger, smaller\t+  -"
+                                 : "Window larger, smaller\t+  -");
     if (facts.Controller) {
         lines.push_back("Controller\tD-pad, left stick: arrows");
         lines.push_back("\tA, Start: Return   B, Back: Esc");

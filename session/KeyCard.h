@@ -14,6 +14,7 @@ namespace mirelvon {
 struct TKeyCardFacts {
     bool Controller = false; // the front end reads controllers
     bool KeptRuns = false;   // the ranking's runs are kept, to watch from the title
+    bool InPage = false;     // a web page: Esc on the title saves, + and - size the picture
 };
 
 std::vector<std::string> KeyCardLines(TGameState screen, const TKeyCardFacts& facts);

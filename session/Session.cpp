@@ -270,7 +270,7 @@ bool TSession::Watch(const TReplay& replay, const TWatchStyle& style) {
     Guarded([&] {
         // The run in the player's own picture: the palette, and the window
         // (its scale, fullscreen) stays the player's.
-        const TPictureLook look{policy_.Palette(), parts_.MarkWatchesInPicture ? WatchMark : ""};
+        const TPictureLook look{policy_.Palette(), parts_.InPage ? "" : WatchMark};
         watch_ = std::make_unique<TSessionWatch>(parts_, replay, style, look);
         started = watch_->Start();
         if (!started) watch_.reset();
@@ -365,8 +365,8 @@ void TSession::ToggleKeyCard() {
     const bool wasPaused = form_->Paused;
     Guarded([&] { form_->PauseStage(); });
     NotePause(wasPaused);
-    form_->KeyCard =
-        KeyCardLines(form_->GameState, {parts_.Pads != nullptr, parts_.KeptRuns != nullptr});
+    form_->KeyCard = KeyCardLines(
+        form_->GameState, {parts_.Pads != nullptr, parts_.KeptRuns != nullptr, parts_.InPage});
 }
 
 void TSession::FocusLost() {

@@ -116,9 +116,11 @@ struct TSessionParts {
     const TReplay* Watch = nullptr;
     // How this session's picture is shown, when it is a watch's.
     TPictureLook Look;
-    // Whether a watch says so in the picture's header; a front end that
-    // says it beside the picture (the page) does without.
-    bool MarkWatchesInPicture = true;
+    // The game plays in a web page: the page says beside the picture that a
+    // run is watched (the picture's header does not), and the key card
+    // speaks of the page's keys (Esc on the title saves, + and - size the
+    // picture).
+    bool InPage = false;
 };
 
 class TSessionWatch;

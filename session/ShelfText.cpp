@@ -145,7 +145,7 @@ std::string RunsListing(const std::vector<TKeptRun>& runs, const TScoreRanks& ra
         text += std::to_string(runs[i].Number) + "\t" + std::to_string(place[i]) + "\t" +
                 ClaimText(replay.Claim) + "\t" + ListedName(replay.Name) + "\t" +
                 ChallengeLinkFragment(ChallengeOf(replay.Header)) + "\t" + Base64(runs[i].Bytes) +
-                "\n";
+                "\t" + ShelfFileName(runs[i].Number, replay.Claim) + "\n";
     }
     return text;
 }

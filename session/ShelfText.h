@@ -52,7 +52,8 @@ std::size_t FirstToGo(const std::vector<TKeptRun>& runs, const TScoreRanks& rank
 // run's number, its place in `ranking` (0: none), the run as the ranking
 // shows it, its name as the ranking shows it (control characters as
 // U+FFFD, so no name can cut the text or a line), its challenge's link
-// fragment and its bytes in base64, parted by tabs.
+// fragment, its bytes in base64 and the name the desktop gives the same run
+// in its folder (ShelfFileName), parted by tabs.
 std::string RunsListing(const std::vector<TKeptRun>& runs, const TScoreRanks& ranking,
                         const TReplayChecker& check);
 

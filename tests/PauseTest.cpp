@@ -379,7 +379,15 @@ TEST_F(Pause, TheKeyCardListsTheKeysOfItsScreen) {
         EXPECT_TRUE(has(lines, "X: pause"));
         EXPECT_FALSE(has(KeyCardLines(c.Screen, none), "Controller"));
         EXPECT_FALSE(has(KeyCardLines(c.Screen, none), "1 to 5")); // no runs kept to watch
+        EXPECT_TRUE(has(lines, "Window larger, smaller"));
     }
+    // The page's card speaks of the page: Esc on its title saves, and the
+    // keys size the picture, not a window.
+    const std::vector<std::string> page = KeyCardLines(gsTitle, {false, true, true});
+    EXPECT_TRUE(has(page, "Save\tEsc"));
+    EXPECT_TRUE(has(page, "Picture larger, smaller"));
+    EXPECT_FALSE(has(page, "Close"));
+    EXPECT_FALSE(has(page, "Window"));
 }
 
 TEST_F(Pause, F1OnAStagePausesItAndClosingTheCardLeavesItPaused) {

@@ -495,12 +495,14 @@ TEST(ShelfText, YourRunsListsEveryRunItsNameAsTheRankingShowsIt) {
                                                         {"1", "0", shownA}};
     ASSERT_EQ(lines.size(), want.size()) << text;
     for (std::size_t i = 0; i < want.size(); ++i) {
-        ASSERT_EQ(lines[i].size(), 6u) << text;
+        ASSERT_EQ(lines[i].size(), 7u) << text;
         EXPECT_EQ(lines[i][0], want[i][0]);
         EXPECT_EQ(lines[i][1], want[i][1]) << "run " << want[i][0];
         EXPECT_EQ(lines[i][3], want[i][2]) << "run " << want[i][0];
     }
     EXPECT_EQ(lines[0][2], ClaimText(cleared));
+    // Downloaded, a run is named as the desktop names it.
+    EXPECT_EQ(lines[0][6], "000002-Normal-1-3-900.mrv");
 }
 
 // Watching a committed replay: the session plays it at its pace to its last

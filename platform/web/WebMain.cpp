@@ -227,6 +227,7 @@ class TPageGame final : public IRunEvents {
         parts.Pads = &Pads;
         parts.RunEvents = this;
         parts.KeptRuns = &Replays; // the ranking's runs watched from the title
+        parts.InPage = true;       // the page says a watch beside the picture, and its own keys
         parts.Challenge = HasChallenge ? &Challenge : nullptr;
         if (Session) {
             parts.Seeds = Session->Seeds(); // one page, one sequence of runs

@@ -38,15 +38,29 @@
   let testClock = params.has("clock") ? Number(params.get("clock")) : null;
 
   // --- messages on the page, never a box that stops the game -------------
-  function say(text, note) {
-    const last = messages.lastElementChild;
-    if (last && last.textContent === text) return; // said already
-    const p = document.createElement("p");
+  // One notice of each kind: a newer one takes its place, and one that no
+  // longer holds is taken away (forget). The kinds: "game" (what the game
+  // says), "settings" (the settings file), "replay" (a replay opened), "link"
+  // (a run's link), "challenge", "saved", "page" (the page itself).
+  function say(text, note, kind = "game") {
+    let p = messages.querySelector('p[data-kind="' + kind + '"]');
+    if (p && p.textContent === text) return; // said already
+    if (p) p.remove();
+    p = document.createElement("p");
+    p.dataset.kind = kind;
     p.textContent = text;
     if (note) p.className = "note";
     messages.appendChild(p);
-    while (messages.childElementCount > 4) messages.firstElementChild.remove();
     layout();
+  }
+  function forget(...kinds) {
+    let gone = false;
+    for (const kind of kinds)
+      for (const p of messages.querySelectorAll('p[data-kind="' + kind + '"]')) {
+        p.remove();
+        gone = true;
+      }
+    if (gone) layout();
   }
 
   // --- the picture ---------------------------------------------------------
@@ -125,7 +139,7 @@
       if (location.hash.startsWith("#challenge=")) history.replaceState(null, "", location.href.split("#")[0]);
       say(played ? "The challenge's run is over: it is kept under Your runs, with its link to send. " +
                    "Your own settings are back."
-                 : "The challenge was left: your own game is back.", true);
+                 : "The challenge was left: your own game is back.", true, "challenge");
       runsStale = true;
     },
     openWindow(width, height) {
@@ -157,7 +171,7 @@
         return false;
       fullscreenWanted = true;
       stage.requestFullscreen().catch((e) => {
-        say("Fullscreen was refused: " + e.message);
+        say("Fullscreen was refused: " + e.message, false, "page");
         if (fullscreenWanted) leftFullscreen();
       });
       return true;
@@ -175,7 +189,7 @@
         const s = params.has("seed") ? BigInt.asUintN(64, BigInt(params.get("seed"))) : null;
         if (s !== null) return [Number(s & 0xffffffffn), Number(s >> 32n)];
       } catch (e) {
-        say("?seed= takes a whole number: the runs are not named by it.");
+        say("?seed= takes a whole number: the runs are not named by it.", false, "page");
       }
       const r = new Uint32Array(2);
       crypto.getRandomValues(r);
@@ -287,6 +301,30 @@
     if (wait >= 0) timer = setTimeout(step, wait);
     if (fromLink && !fromLink.told && game._mirelvon_watch_at_end()) tellLinkedRun();
     if (runsStale && !game._mirelvon_watching()) listRuns();
+    followScreens();
+  }
+  // What the page says beside the picture follows what it shows: a watch
+  // says so, and the keys that act; the player's own run, once it starts,
+  // leaves what was said about the runs opened before it.
+  const watchLine = document.getElementById("watching");
+  let lastState = 0;
+  function followScreens() {
+    const watching = game._mirelvon_watching() === 1;
+    const state = game._mirelvon_state();
+    if (!watching && lastState === 1 && state === 2) {
+      forget("replay", "link", "challenge", "saved", "settings");
+      verdict.hidden = true;
+      layout();
+    }
+    lastState = watching ? 0 : state;
+    const text = !watching ? ""
+      : game._mirelvon_watch_at_end() ? "The watched run has ended: Esc goes back to the title."
+      : "Watching a run: Esc stops it, any other key held goes faster.";
+    if (watchLine.textContent !== text || watchLine.hidden !== !watching) {
+      watchLine.textContent = text;
+      watchLine.hidden = !watching;
+      layout();
+    }
   }
   // Whether the game or its window took the key.
   function key(code, alt, repeat) {
@@ -419,7 +457,8 @@
   document.getElementById("download").addEventListener("click", () => {
     if (game) game._mirelvon_save();
     const bytes = page.storageRead();
-    if (bytes === null) return say("This browser keeps no storage for this page: there is no file to download.");
+    if (bytes === null)
+      return say("This browser keeps no storage for this page: there is no file to download.", false, "settings");
     const a = document.createElement("a");
     a.href = URL.createObjectURL(new Blob([bytes || new Uint8Array(0)], { type: "application/octet-stream" }));
     a.download = KEY;
@@ -433,7 +472,8 @@
     const file = input.files && input.files[0];
     input.value = "";
     if (!file || !game) return;
-    if (file.size > 1 << 20) return say(file.name + " is too large for a settings file: nothing was loaded.");
+    if (file.size > 1 << 20)
+      return say(file.name + " is too large for a settings file: nothing was loaded.", false, "settings");
     file.arrayBuffer().then((buffer) => {
       const bytes = new Uint8Array(buffer);
       const p = game._malloc(bytes.length + 1);
@@ -443,13 +483,15 @@
       quietRestart = false;
       showPalette();
       if (loaded === 1)
-        say(file.name + " was loaded: its settings are taken and its ranking merged with this browser's.", true);
+        say(file.name + " was loaded: its settings are taken and its ranking merged with this browser's.", true,
+            "settings");
       else if (loaded === 2)
-        say(file.name + " is not a Mirelvon settings file (none of its sections is there): nothing was changed.");
-      else say("A file is loaded on the title screen: finish or give up the run first.");
+        say(file.name + " is not a Mirelvon settings file (none of its sections is there): nothing was changed.",
+            false, "settings");
+      else say("A file is loaded on the title screen: finish or give up the run first.", false, "settings");
       step();
       canvas.focus();
-    }, (err) => say(file.name + " could not be read: " + err.message));
+    }, (err) => say(file.name + " could not be read: " + err.message, false, "settings"));
   });
 
   // --- a replay the player opens -------------------------------------------
@@ -475,7 +517,7 @@
     const end = answer.indexOf("\n");
     const [status, watched] = answer.slice(0, end).split(" ").map(Number);
     if ((how & WATCH) && status >= 0 && status !== 2 && watched !== 1 && !game._mirelvon_watching())
-      say("A run is watched from the title screen: finish or give up the run first.", true);
+      say("A run is watched from the title screen: finish or give up the run first.", true, "replay");
     return { status: status, watched: watched === 1, text: answer.slice(end + 1) };
   }
   document.getElementById("replay").addEventListener("change", (e) => {
@@ -483,13 +525,30 @@
     const file = input.files && input.files[0];
     input.value = "";
     if (!file || !game) return;
-    if (file.size > REPLAY_MAX_BYTES) return say(file.name + " is too large for a replay: nothing was played.");
+    // What a link or a challenge said before no longer holds.
+    forget("link", "challenge", "replay");
+    linked.hidden = true;
+    fromLink = null;
+    if (file.size > REPLAY_MAX_BYTES)
+      return say(file.name + " is too large for a replay: nothing was played.", false, "replay");
     file.arrayBuffer().then((buffer) => {
-      const run = openRun(new Uint8Array(buffer), CHECK | WATCH);
+      const bytes = new Uint8Array(buffer);
+      const run = openRun(bytes, CHECK | WATCH);
       page.showVerdict(run.text, run.status);
+      if (run.status !== 2) {
+        // A run this game plays: the way to send it (a desktop's run
+        // becomes a link here) and to keep it.
+        fromLink = { bytes: bytes, told: true, found: { text: run.text, status: run.status } };
+        document.getElementById("linked-text").textContent = file.name + (run.status === 0 ?
+          " verified. To send it, copy its link; to keep it under Your runs, keep it." :
+          " did not verify; its link still shows the run as it was played.");
+        document.getElementById("keep").hidden = false;
+        linked.hidden = false;
+        layout();
+      }
       step();
       canvas.focus();
-    }, (err) => say(file.name + " could not be read: " + err.message));
+    }, (err) => say(file.name + " could not be read: " + err.message, false, "replay"));
   });
 
   // --- runs and challenges as links ---------------------------------------
@@ -560,7 +619,12 @@
   // check found said beside it, with a way to keep it.
   let fromLink = null; // { bytes, told }
   function openRunLink() {
-    const problem = (why) => say("This run's link cannot be played: " + why + ".");
+    const problem = (why) => say("This run's link cannot be played: " + why + ".", false, "link");
+    // What a file or a challenge said before no longer holds.
+    forget("replay", "challenge", "link");
+    verdict.hidden = true;
+    linked.hidden = true;
+    fromLink = null;
     withText(location.href, (p) => game._mirelvon_read_run_link(p));
     const got = page.linkRead;
     page.linkRead = null;
@@ -587,7 +651,7 @@
       verdict.hidden = true;
       linked.hidden = false;
       document.getElementById("linked-text").textContent =
-        "Watching a run sent as a link: Esc stops, any other key goes faster.";
+        "A run sent as a link: what its check found shows at its end.";
       document.getElementById("keep").hidden = true;
       layout();
       step();
@@ -604,13 +668,15 @@
     document.getElementById("keep").hidden = false;
     layout();
   }
+  // The run beside the picture (a link's, a file's) as a link to copy.
+  document.getElementById("keep").after(" ", copier("Copy link", () => runLink(fromLink.bytes), linked));
   document.getElementById("keep").addEventListener("click", () => {
     if (!game || !fromLink) return;
     if (game._mirelvon_keep(copyIn(fromLink.bytes), fromLink.bytes.length) === 1) {
-      say("The run is kept under Your runs.", true);
+      say("The run is kept under Your runs.", true, "link");
       document.getElementById("keep").hidden = true;
     } else {
-      say("The run could not be kept: this browser's storage for the page has no room for it.");
+      say("The run could not be kept: this browser's storage for the page has no room for it.", false, "link");
     }
     listRuns();
     canvas.focus();
@@ -618,9 +684,14 @@
   window.addEventListener("hashchange", () => {
     if (game && location.hash.startsWith("#run=")) openRunLink();
     else if (game && location.hash.startsWith("#challenge=")) {
+      // A run's link or file opened before is no longer what is played.
+      forget("replay", "link", "challenge");
+      verdict.hidden = true;
+      linked.hidden = true;
+      fromLink = null;
       restartingQuietly();
       if (withText(location.hash, (p) => game._mirelvon_challenge(p)) === 0)
-        say("A challenge starts from the title screen: finish or give up the run first.", true);
+        say("A challenge starts from the title screen: finish or give up the run first.", true, "challenge");
       quietRestart = false;
       step();
     }
@@ -641,7 +712,7 @@
     document.getElementById("runs-count").textContent = lines.length ? "(" + lines.length + ")" : "";
     document.getElementById("runs-none").hidden = lines.length > 0;
     for (const line of lines) {
-      const [number, place, claim, name, challenge, base64] = line.split("\t");
+      const [number, place, claim, name, challenge, base64, fileName] = line.split("\t");
       const li = document.createElement("li");
       li.dataset.run = base64;
       const what = document.createElement("span");
@@ -660,21 +731,57 @@
       const file = document.createElement("a");
       file.textContent = "File";
       file.className = "file";
-      file.download = "mirelvon-run-" + number + ".mrv";
+      file.download = fileName; // as the desktop names its kept runs
       file.href = "data:application/octet-stream;base64," + base64;
       const link = document.createElement("a");
       link.textContent = "Link";
       link.className = "link";
+      const copyLink = copier("Copy link", () => {
+        const known = workedOut.get(base64);
+        return known && known.link ? Promise.resolve(known.link) : runLink(fromBase64(base64));
+      }, li);
       const dare = document.createElement("a");
       dare.textContent = "Challenge";
       dare.className = "challenge";
       dare.href = address() + challenge;
       dare.title = "The same layouts and settings, for someone else to play";
-      li.append(what, " ", check, " ", watch, " ", file, " ", link, " ", dare);
+      const copyDare = copier("Copy", () => Promise.resolve(dare.href), li);
+      li.append(what, " ", check, " ", watch, " ", file, " ", link, " ", copyLink, " ", dare, " ", copyDare);
       runsList.appendChild(li);
     }
     if (runsBox.open) workOut();
     layout();
+  }
+  // A button that puts a link on the clipboard where the browser allows it;
+  // where it does not, the link shows under the run, selected, to copy by
+  // hand.
+  function copier(label, linkOf, li) {
+    const b = document.createElement("button");
+    b.textContent = label;
+    b.className = "copy";
+    b.addEventListener("click", () => {
+      linkOf().then((href) => {
+        const byHand = () => {
+          let field = li.querySelector("input.copy");
+          if (!field) {
+            field = document.createElement("input");
+            field.className = "copy";
+            field.readOnly = true;
+            field.setAttribute("aria-label", "The link, to copy");
+            li.appendChild(field);
+          }
+          field.value = href;
+          field.focus();
+          field.select();
+          say("The browser keeps its clipboard to itself: the link is selected under the run, to copy.",
+              true, "copy");
+        };
+        if (!navigator.clipboard || !window.isSecureContext) return byHand();
+        navigator.clipboard.writeText(href).then(
+          () => say("The link is copied: paste it where you like.", true, "copy"), byHand);
+      }).catch((e) => say("The link could not be made: " + (e && e.message ? e.message : e), false, "copy"));
+    });
+    return b;
   }
   let working = false;
   function workOut() {
@@ -739,7 +846,7 @@
   page.openWindow = (width, height) => {
     openWindow(width, height);
     if (stepping && keptInStep && !quietRestart)
-      say("Saved: your ranking and settings are kept in this browser. Return plays again.", true);
+      say("Saved: your ranking and settings are kept in this browser. Return plays again.", true, "saved");
     quietRestart = false;
     keptInStep = false;
   };
@@ -770,7 +877,7 @@
 
   // --- loading ------------------------------------------------------------------
   function failed(what) {
-    say("The game could not be loaded: " + what + ". Reload the page to try again.");
+    say("The game could not be loaded: " + what + ". Reload the page to try again.", false, "page");
   }
   const glyphs = fetch("glyphs.bin").then((r) => {
     if (!r.ok) throw new Error("glyphs.bin: " + r.status + " " + r.statusText);
@@ -791,7 +898,8 @@
             return module;
           },
           (err) => {
-            say("The game's letters could not be loaded (" + err.message + "): the browser draws them instead.");
+            say("The game's letters could not be loaded (" + err.message + "): the browser draws them instead.",
+                false, "page");
             return module;
           });
       })

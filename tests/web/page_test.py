@@ -282,6 +282,18 @@ def touch_keys(b, server):
     g.tab.tap("#touch [data-key='80']")
     check("the Right key under the picture steers the dot to the goal", g.tick_until_message(40))
     g.shot("08-all-cleared")
+    # Ranked (fourth, as in the links' test), its run is a tap away on the
+    # title, and so is the key card.
+    for _ in range(2):
+        g.tab.tap("#touch [data-key='13']")
+    title = g.tab.pixels()
+    g.tab.tap("#touch [data-key='112']")
+    card = g.tab.pixels()
+    g.tab.tap("#touch [data-key='112']")
+    check("the Keys key under the picture shows the key card and takes it away",
+          card != title and g.tab.pixels() == title)
+    g.tab.tap("#touch [data-key='52']")
+    check("the 4 key under the picture watches the fourth entry's run", g.tab.js("mirelvonTest.watching()"))
     g.tab.close()
 
 
@@ -774,6 +786,12 @@ def phones(b, server):
               "%d device pixels wide" % shown)
         check("%s: the page fits the screen: nothing to scroll or zoom" % name,
               k["scrollW"] <= k["w"] and k["scrollH"] <= k["h"] and k["touchAction"] == "none", repr(k))
+        heading = tab.js("(() => { const h = document.querySelector('#about h1');"
+                         " const r = h.getBoundingClientRect(); return getComputedStyle(h).display === 'none' ||"
+                         " getComputedStyle(document.getElementById('about')).display === 'none' ? null :"
+                         " [r.top, r.bottom]; })()")
+        check("%s: the heading shows whole or not at all" % name,
+              heading is None or (heading[0] >= 0 and heading[1] <= height), repr(heading))
     check("turned to landscape, the phone shows a larger picture (factor %d, upright %d)"
           % (sizes.get("landscape", 0), sizes.get("portrait", 0)),
           sizes.get("landscape", 0) > sizes.get("portrait", 0) >= 2)
@@ -815,6 +833,98 @@ def open_replay(tab, path):
     tab.send("DOM.setFileInputFiles", {"files": [path], "nodeId": node})
     tab.wait_for("!document.getElementById('verdict').hidden")
     return tab.js("document.getElementById('verdict').innerText")
+
+
+def first_hour(b, server):
+    """What a new player meets on the page: the palette control shows its
+    state (to a screen reader and on screen), a watch keeps the palette and
+    says beside the picture that it is one and which key acts at its end,
+    one notice of each kind stands through a link, a file and a challenge and
+    none once the player's own run starts, and a kept run's Copy puts its
+    link where it can be pasted."""
+    g = Game(b.tab(), server, laid("last"))
+    tab = g.tab
+    # One kept run, to copy its link.
+    tab.js("localStorage.setItem(%r, %s)" % (REPLAYS_KEY, browser.json.dumps(shelf_text([(1, corpus_bytes(4))]))))
+    tab.go(g.url)
+    tab.wait_for("window.mirelvonFirstFrameMs !== undefined")
+    box = "document.getElementById('palette')"
+
+    def checked_to_a_reader():
+        tree = tab.send("Accessibility.getFullAXTree")["nodes"]
+        for node in tree:
+            name = node.get("name", {}).get("value", "")
+            if node.get("role", {}).get("value") == "checkbox" and "colour blindness" in name:
+                return {p["name"]: p.get("value", {}).get("value") for p in node.get("properties", [])}.get("checked")
+        return None
+
+    looks = "getComputedStyle(%s.parentElement).backgroundColor" % box
+    off_look, off_reader = tab.js(looks), checked_to_a_reader()
+    tab.screenshot(os.path.join(OUT, "palette-off.png"))
+    tab.js(box + ".click()", gesture=True)
+    tab.screenshot(os.path.join(OUT, "palette-on.png"))
+    check("the palette control: its state reaches a screen reader, off then on",
+          off_reader == "false" and checked_to_a_reader() == "true", repr((off_reader, checked_to_a_reader())))
+    check("the palette control: its state shows on screen",
+          tab.js(looks) != off_look and tab.js(box + ".offsetWidth") > 0, repr((off_look, tab.js(looks))))
+
+    # A file watched: the player's palette, and the page says it is a watch.
+    path = next(p for p in CORPUS if p.endswith("normal-retry-clear.mrv"))
+    open_replay(tab, path)
+    g.advance(1600)
+    picture = tab.pixels()
+    line = "document.getElementById('watching')"
+    check("a watch on the page shows the player's palette",
+          tab.js("mirelvonTest.watching()") and count(picture, RED) == 0
+          and count(picture, b"\xd5\x5e\x00") > 1000)
+    check("a watch says so beside the picture", tab.js("!%s.hidden && %s.innerText.includes('Watching')"
+                                                       % (line, line)), tab.js(line + ".innerText"))
+    for _ in range(400):  # a few seconds of the run at a time, to its end
+        g.advance(3000)
+        if tab.js("%s.innerText.includes('Esc goes back')" % line):
+            break
+    check("at the watched run's end, the page says Esc goes back",
+          tab.js("%s.innerText.includes('Esc goes back')" % line), tab.js(line + ".innerText"))
+    g.key("Escape")
+    check("back on the title, the watch line is gone", tab.js(line + ".hidden") and
+          tab.js("mirelvonTest.state()") == 1)
+
+    # A damaged link, then a file, then a challenge: each replaces what the
+    # one before said, and nothing piles up.
+    kinds = "Array.from(document.querySelectorAll('#messages p')).map((p) => p.dataset.kind)"
+    tab.js("location.hash = '#run=zAAAA'")
+    tab.wait_for("document.getElementById('messages').innerText.includes(\"link cannot be played\")")
+    open_replay(tab, path)
+    check("a file opened after a damaged link: the link's notice is gone",
+          "link cannot be played" not in messages(tab), messages(tab))
+    g.key("Escape")
+    tab.js("location.hash = %s" % browser.json.dumps(challenge_fragment(38, 0, 1, 30, 60, 50)))
+    tab.wait_for("mirelvonTest.state() === 1")
+    check("a challenge opened after a file: the file's finding is put away",
+          tab.js("document.getElementById('verdict').hidden && document.getElementById('linked').hidden"))
+    said = tab.js(kinds)
+    check("one notice of each kind at most", len(said) == len(set(said)), repr(said))
+    g.key("Return")
+    g.through_start()
+    check("the player's run starts: no notice of an earlier file, link or challenge stays",
+          not set(tab.js(kinds)) & {"replay", "link", "challenge"}, messages(tab))
+
+    # Copy: the clipboard where the browser allows it, else the link
+    # selected under the run.
+    tab.send("Browser.grantPermissions", {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+    runs = open_runs(tab)
+    if runs:
+        tab.js("document.querySelector('#runs-list li button.copy').click()", gesture=True)
+        tab.wait_for("document.getElementById('messages').innerText.includes('link')")
+        pasted = tab.js("navigator.clipboard.readText().catch(() => '')", gesture=True)
+        selected = tab.js("(() => { const f = document.querySelector('#runs-list input.copy');"
+                          " return f && document.activeElement === f && f.selectionStart === 0"
+                          " && f.selectionEnd === f.value.length ? f.value : ''; })()")
+        check("Copy puts the run's link where it can be pasted",
+              runs[0]["link"] in (pasted, selected) and "#run=" in runs[0]["link"], repr((pasted, selected)))
+    else:
+        check("the challenge's run is kept to copy", False, "no run listed")
+    tab.close()
 
 
 def replay_of_a_run(b, server):
@@ -1258,6 +1368,7 @@ def main():
         for test in (run_of_thirty, run_of_one, touch_keys, two_tabs, hidden_tab, palette, controller,
                      carrying_files, lines_kept_as_stored,
                      keys_and_scale, without_storage, failed_load, the_page, saved_note, offline, phones,
+                     first_hour,
                      replay_of_a_run, replays_give_way, opening_replays, run_links, kept_runs, challenge_link,
                      damaged_links, links_agree):
             # ONLY=name,name runs some of the tests.

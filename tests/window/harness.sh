@@ -384,6 +384,15 @@ ink() {
     awk -v x="$x" -v y="$y" '{ print x + $1, y + $2, x + $1 + $3, y + $2 + $4 }'
 }
 same() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" = "0" ]; }
+same_crops() { # same_crops A B GEOMETRY...: the two screens agree in every box
+  local a=$1 b=$2 g
+  shift 2
+  for g in "$@"; do
+    convert "$work/$a.png" -crop "$g" +repage "$work/crop_a.png"
+    convert "$work/$b.png" -crop "$g" +repage "$work/crop_b.png"
+    [ "$(compare -metric AE "$work/crop_a.png" "$work/crop_b.png" null: 2>&1)" = "0" ] || return 1
+  done
+}
 blocks() {
   local w h
   w=$(echo "$2" | cut -dx -f1)

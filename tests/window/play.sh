@@ -286,9 +286,15 @@ if launch_game watch; then
   for _ in $(seq 120); do
     sleep 0.5
     shot watch_end
-    same watch_end kept_end && break
+    same_crops watch_end kept_end 150x280+0+41 150x280+390+41 &&
+      [ "$(count watch_end 240x280+150+41 0000FF)" -gt 0 ] && break
   done
-  check "--replay ends on the screen the player saw, pixel for pixel" same watch_end kept_end
+  # The screen the player saw, but for the header's "Watching" (between the
+  # stage and the time) and the message's keys: only Esc acts on a watch.
+  check "--replay ends on the screen the player saw, but for the mark and the keys" \
+    same_crops watch_end kept_end 104x41+0+0 316x41+224+0 150x280+0+41 150x280+390+41
+  check "--replay marks the header as a watch (blue only there)" \
+    eval '[ "$(count watch_end 100x41+104+0 0000FF)" -gt 20 ] && [ "$(count kept_end 100x41+104+0 0000FF)" -eq 0 ]'
   last_key Escape
   wait_exit 20
   check "--replay: Esc ends it normally (status $status)" [ "$status" = 0 ]
@@ -296,6 +302,26 @@ if launch_game watch; then
     eval '[ -z "$(find "$game_dir" -mindepth 1 ! -name mirelvon ! -name mirelvon.exe ! -name stdout ! -name stderr ! -path "$game_dir/home")" ]'
 else
   fail "--replay: the window did not show"
+fi
+# Watched with the player's picture saved: twice the size, the colour-blind
+# palette (vermilion walls, no red), as the player's own game shows.
+game_args=(--replay "$work/kept.mrv")
+if launch_game watch_own $'[Window]\r\nScale=2\r\nPalette=1\r\n'; then
+  for _ in $(seq 40); do # its title, then its stage
+    sleep 0.5
+    shot watch_own
+    [ "$(count watch_own 1080x560+0+82 D55E00)" -gt 1000 ] && break
+  done
+  check "--replay opens at the player's saved scale ($(size_of watch_own))" [ "$(size_of watch_own)" = 1080x642 ]
+  check "--replay shows the player's palette" \
+    eval '[ "$(count watch_own 1080x560+0+82 D55E00)" -gt 1000 ] && [ "$(count watch_own 1080x560+0+82 FF0000)" -eq 0 ]'
+  last_key Escape
+  wait_exit 20
+  printf '[Window]\r\nScale=2\r\nPalette=1\r\n' >"$work/own.ini"
+  check "--replay with the player's picture writes nothing to the settings file" \
+    cmp -s "$work/own.ini" "$game_dir/Mirelvon.ini"
+else
+  fail "--replay with the player's settings: the window did not show"
 fi
 game_args=()
 }
