@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/Types.h"
+#include "records/WindowSettings.h"
 
 #include <string>
 #include <vector>
@@ -12,8 +13,9 @@
 namespace mirelvon {
 
 struct TKeyCardFacts {
-    bool Controller = false; // the front end reads controllers
-    bool KeptRuns = false;   // the ranking's runs are kept, to watch from the title
+    bool Controller = false;              // the front end reads controllers
+    bool KeptRuns = false;                // the ranking's runs are kept, to watch from the title
+    TKeyPreset Keys = TKeyPreset::Arrows; // the keys that steer besides the arrows
 };
 
 std::vector<std::string> KeyCardLines(TGameState screen, const TKeyCardFacts& facts);

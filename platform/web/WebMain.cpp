@@ -8,6 +8,7 @@
 #include "platform/web/PageStore.h"
 #include "records/Settings.h"
 #include "records/SettingsText.h"
+#include "session/KeyPresets.h"
 #include "session/ReplayLink.h"
 #include "session/RunVerdict.h"
 #include "session/Session.h"
@@ -314,11 +315,16 @@ EMSCRIPTEN_KEEPALIVE double mirelvon_step() {
     return static_cast<double>(step.WaitMs);
 }
 
-// A key as a virtual-key code; 1 when the game or the window took it (the
-// page then keeps it from the browser).
-EMSCRIPTEN_KEEPALIVE int mirelvon_key(int virtualKey, int alt, int repeat) {
+// A key as a virtual-key code (0 for none of the game's) with its place,
+// the KeyboardEvent.code (null for a touch key); 1 when the game or the
+// window took it (the page then keeps it from the browser).
+EMSCRIPTEN_KEEPALIVE int mirelvon_key(int virtualKey, int alt, int repeat, const char* code) {
     if (Game == nullptr || !Game->Session) return 0;
-    return Game->Session->KeyDown(virtualKey, alt != 0, repeat != 0) ? 1 : 0;
+    const int place = code != nullptr ? PlaceOfKeyCode(code) : 0;
+    // A key that is neither the game's nor a preset's place stays the
+    // browser's (Tab, a screen reader's keys), even while a run is watched.
+    if (virtualKey == 0 && place == 0) return 0;
+    return Game->Session->KeyDown(virtualKey, alt != 0, repeat != 0, place) ? 1 : 0;
 }
 
 // A key let go: watching goes at its own pace again.
