@@ -4,6 +4,7 @@
 #include "records/Settings.h"
 #include "session/KeyPresets.h"
 #include "session/SessionWatch.h"
+#include "session/SpokenWords.h"
 
 #include <exception>
 
@@ -223,14 +224,19 @@ void TSession::Key(int virtualKey) {
     const TGameState after = form_->GameState;
     const bool leftTheRun = (before == gsFailed && virtualKey == vkEscape) ||
                             (before == gsAllCleared && virtualKey == vkReturn);
+    if (before == gsTitle) runWords_.clear();
     if (leftTheRun && (after == gsTitle || after == gsNameEntry)) {
         run.RankIndex = form_->RankIndex;
+        runWords_ = RunEndWords(
+            run.Score, after == gsNameEntry ? run.RankIndex : static_cast<std::int32_t>(RankCount),
+            form_->Ranked, form_->Numbers);
         ended_ = run;
         recorder_.End(before == gsFailed ? TRunEnding::GaveUp : TRunEnding::AllCleared, run);
         if (events) events->RunEnds(run);
         if (after == gsTitle) Settled(run);
         if (challengePending_) EndChallenge();
     } else if (before == gsNameEntry && after == gsTitle) {
+        runWords_ = "Place " + std::to_string(ended_.RankIndex + 1) + " in the ranking is yours.";
         if (ended_.RankIndex < static_cast<std::int32_t>(RankCount))
             recorder_.Name(
                 settings_.Records.ScoreRanks[static_cast<std::size_t>(ended_.RankIndex)].Name);
@@ -276,6 +282,11 @@ bool TSession::Watch(const TReplay& replay, const TWatchStyle& style) {
         if (!started) watch_.reset();
     });
     return started;
+}
+
+std::string TSession::Words() const {
+    if (watch_) return watch_->Session().Words();
+    return SpokenWords(*form_, runWords_, settings_.Records.WindowSettings.Keys);
 }
 
 TSession* TSession::Watched() {

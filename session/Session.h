@@ -193,6 +193,10 @@ class TSession {
     // goes on. Returns whether it ran through.
     bool Guarded(const std::function<void()>& work);
 
+    // What the picture says, in words (session/SpokenWords.h): the watched
+    // run's while one plays.
+    std::string Words() const;
+
     // The game's state (the title, a stage, ...), for the page's tests.
     TGameState State() const { return form_->GameState; }
     bool OnTitle() const { return form_->GameState == gsTitle && !watch_; }
@@ -246,6 +250,9 @@ class TSession {
     // title has gone; returns how long it may still show (-1: not shown).
     std::int64_t KeepKeysNote();
     std::int64_t keysNoteUntil_ = -1;
+    // How the last run ended, said before the title's words until the title
+    // changes.
+    std::string runWords_;
     // The Esc that stopped watching is still held: its auto-repeats must not
     // reach the title, where Esc leaves the game.
     bool escHeldFromWatch_ = false;

@@ -214,6 +214,8 @@ class TPageGame final : public IRunEvents {
                        [](const std::vector<std::uint8_t>& run) { return ReplayHolds(run); },
                        [this](const std::string& message) { FrontEnd.ShowError(message); }};
     std::unique_ptr<TSession> Session;
+    // The words last handed to the page's live region.
+    std::string Words;
     // A challenge from the page's address, until its run has been played.
     bool HasChallenge = false;
     TChallenge Challenge;
@@ -370,6 +372,18 @@ EMSCRIPTEN_KEEPALIVE int mirelvon_state() {
     if (Game == nullptr || !Game->Session) return 0;
     const mirelvon::TSession* watched = Game->Session->Watched();
     return watched != nullptr ? watched->State() : Game->Session->State();
+}
+
+// What the picture says in words (session/SpokenWords.h), for the page's
+// live region, or null when it is what the last call returned: the page
+// asks after every step and sets its region only when something new is to
+// be said. The text stays the game's until the next call.
+EMSCRIPTEN_KEEPALIVE const char* mirelvon_words() {
+    if (Game == nullptr || !Game->Session) return nullptr;
+    std::string words = Game->Session->Words();
+    if (words == Game->Words) return nullptr;
+    Game->Words = std::move(words);
+    return Game->Words.c_str();
 }
 
 // 1 while a replay is watched (opened, or a ranking entry's from the title).

@@ -284,9 +284,17 @@
     }
     if (!game || document.hidden) return;
     const wait = gameStep();
+    speak();
     if (wait >= 0) timer = setTimeout(step, wait);
     if (fromLink && !fromLink.told && game._mirelvon_watch_at_end()) tellLinkedRun();
     if (runsStale && !game._mirelvon_watching()) listRuns();
+  }
+  // What the picture says, in words a screen reader reads: set only when
+  // the game has something new to say, so each sentence is said once.
+  const words = document.getElementById("words");
+  function speak() {
+    const p = game._mirelvon_words();
+    if (p) words.textContent = game.UTF8ToString(p);
   }
   // Whether the game or its window took the key.
   // `place` is the key's KeyboardEvent.code, which the key presets go by.
