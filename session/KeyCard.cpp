@@ -36,8 +36,9 @@ std::vector<std::string> KeyCardLines(TGameState screen, const TKeyCardFacts& fa
     for (std::string& line : ScreenKeys(screen))
         lines.push_back(std::move(line));
     if (screen == gsTitle && facts.KeptRuns) lines.push_back("Watch a ranked run\t1 to 5");
-    // The preset's keys act wherever the arrows do.
-    const bool arrowsAct = screen == gsTitle || screen == gsPlaying || screen == gsNameEntry;
+    // The preset's keys act wherever the arrows do; the title names the
+    // preset on F2's line, which keeps its card within the form.
+    const bool arrowsAct = screen == gsPlaying || screen == gsNameEntry;
     if (arrowsAct && facts.Keys != TKeyPreset::Arrows)
         lines.push_back("As the arrows, too\t" + KeyPresetKeys(facts.Keys));
     if (screen == gsTitle)

@@ -291,12 +291,12 @@ TEST_F(KeyPresetGame, TheKeyCardTellsThePresetAndWhereItsKeysAct) {
     };
     TKeyCardFacts facts;
     facts.Keys = TKeyPreset::Ijkl;
-    for (const TGameState screen : {gsTitle, gsPlaying, gsNameEntry})
+    for (const TGameState screen : {gsPlaying, gsNameEntry})
         EXPECT_TRUE(has(KeyCardLines(screen, facts), "As the arrows, too\tI J K L")) << screen;
     EXPECT_FALSE(has(KeyCardLines(gsFailed, facts), "I J K L"));
     EXPECT_TRUE(has(KeyCardLines(gsTitle, facts), "Next key preset\tF2 (now IJKL)"));
     EXPECT_FALSE(has(KeyCardLines(gsPlaying, facts), "F2"));
-    EXPECT_FALSE(has(KeyCardLines(gsTitle, {}), "As the arrows"));
+    EXPECT_FALSE(has(KeyCardLines(gsPlaying, {}), "As the arrows"));
     // F2 with the card open: the card tells the new preset.
     game->Session().ToggleKeyCard();
     game->Session().KeyDown(vkF2, false, false);

@@ -322,7 +322,7 @@ EMSCRIPTEN_KEEPALIVE double mirelvon_step() {
 // window took it (the page then keeps it from the browser).
 EMSCRIPTEN_KEEPALIVE int mirelvon_key(int virtualKey, int alt, int repeat, const char* code) {
     if (Game == nullptr || !Game->Session) return 0;
-    const int place = code != nullptr ? PlaceOfKeyCode(code) : 0;
+    const int place = code != nullptr ? mirelvon::PlaceOfKeyCode(code) : 0;
     // A key that is neither the game's nor a preset's place stays the
     // browser's (Tab, a screen reader's keys), even while a run is watched.
     if (virtualKey == 0 && place == 0) return 0;
