@@ -113,12 +113,12 @@ std::vector<std::pair<const TLabel*, const TPanel*>> LabelsOf(const TForm_Game& 
     return {{&form.Lbl_Stage, &form.Pnl_Head},     {&form.Lbl_Mode, &form.Pnl_Head},
             {&form.Lbl_Rest, &form.Pnl_Head},      {&form.Lbl_Score, &form.Pnl_Head},
             {&form.Lbl_Message, &form.Pnl_Canvas}, {&form.Lbl_maker, &form.Pnl_Canvas},
-            {&form.Lbl_Head, &form.Pnl_Name},      {&form.Lbl_Rank, &form.Pnl_Name},
-            {&form.Lbl_Name, &form.Pnl_Name},      {&form.Lbl_NamePos, &form.Pnl_Name},
-            {&form.Lbl_NameMes, &form.Pnl_Name},   {&form.Lbl_RankHead, &form.Pnl_Rank},
-            {&form.Lbl_Rank1, &form.Pnl_Rank},     {&form.Lbl_Rank2, &form.Pnl_Rank},
-            {&form.Lbl_Rank3, &form.Pnl_Rank},     {&form.Lbl_Rank4, &form.Pnl_Rank},
-            {&form.Lbl_Rank5, &form.Pnl_Rank}};
+            {&form.Lbl_Keys, &form.Pnl_Canvas},    {&form.Lbl_Head, &form.Pnl_Name},
+            {&form.Lbl_Rank, &form.Pnl_Name},      {&form.Lbl_Name, &form.Pnl_Name},
+            {&form.Lbl_NamePos, &form.Pnl_Name},   {&form.Lbl_NameMes, &form.Pnl_Name},
+            {&form.Lbl_RankHead, &form.Pnl_Rank},  {&form.Lbl_Rank1, &form.Pnl_Rank},
+            {&form.Lbl_Rank2, &form.Pnl_Rank},     {&form.Lbl_Rank3, &form.Pnl_Rank},
+            {&form.Lbl_Rank4, &form.Pnl_Rank},     {&form.Lbl_Rank5, &form.Pnl_Rank}};
 }
 
 void TFormPainter::Fill(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, TColor c,

@@ -48,6 +48,8 @@ TForm_Game::TForm_Game(IClock& clock, IRandom& random, const ITextMeasurer& meas
     Lbl_Name.ShowAccelChar = false;
     label(Lbl_NamePos, "Lbl_NamePos", 0, 0, {24, clBlack});
     label(Lbl_NameMes, "Lbl_NameMes", 0, 0, {20, clBlack});
+    label(Lbl_Keys, "Lbl_Keys", 0, 0, FormFont);
+    Lbl_Keys.Visible = false;
     label(Lbl_RankHead, "Lbl_RankHead", 16, 8, {24, clBlack});
     Lbl_RankHead.Caption = "Ranking";
     const char* rankNames[] = {"Lbl_Rank1", "Lbl_Rank2", "Lbl_Rank3", "Lbl_Rank4", "Lbl_Rank5"};

@@ -110,6 +110,9 @@ class TForm_Game {
     TLabel Lbl_Message, Lbl_maker;
     TLabel Lbl_Head, Lbl_Rank, Lbl_Name, Lbl_NamePos, Lbl_NameMes;
     TLabel Lbl_RankHead, Lbl_Rank1, Lbl_Rank2, Lbl_Rank3, Lbl_Rank4, Lbl_Rank5;
+    // Our own label: the key preset F2 chose, shown for a moment in the
+    // title's bottom left corner, where no line of the title ever is.
+    TLabel Lbl_Keys;
 
     // The label of a ranking line by its number 1 to 5 (nullptr otherwise),
     // as the form finds its components by name.
@@ -167,6 +170,8 @@ class TForm_Game {
     void GoTitle();
     void ShowTitleMessage();
     void TitleKey(int key);
+    // Shows `text` in Lbl_Keys while the title shows, or hides it (empty).
+    void ShowKeysNote(const std::string& text);
     void ClearedKey(int key);
     void FailedKey(int key);
     void AllClearedKey(int key);

@@ -17,6 +17,7 @@ void TForm_Game::BeginStage(bool newLayout) {
     Paused = false;
     PauseAsked = false;
     Lbl_maker.Visible = false;
+    Lbl_Keys.Visible = false;
     Pnl_Rank.Visible = false;
     Realign(); // the playfield spans the whole width again
     RestTime = CheckedMul(Rules.GameTime, 1000);

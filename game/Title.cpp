@@ -21,6 +21,15 @@ void TForm_Game::GoTitle() {
     Lbl_maker.Visible = true;
 }
 
+void TForm_Game::ShowKeysNote(const std::string& text) {
+    SetCaption(Lbl_Keys, text);
+    // Level with the maker's last line, against the other side: the message
+    // block ends far above it, and the maker's lines are right-aligned.
+    Lbl_Keys.Left = 10;
+    Lbl_Keys.Top = Pnl_Canvas.ClientHeight() - Lbl_Keys.Height - 10;
+    Lbl_Keys.Visible = !text.empty() && GameState == gsTitle;
+}
+
 void TForm_Game::ShowTitleMessage() {
     ShowMessageLines({GameTitle, "     Mode = " + ModeName(Mode), "", "Start       - Return",
                       "ModeSelect  - \u2191,\u2193", "StageSelect - \u2190,\u2192",

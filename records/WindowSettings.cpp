@@ -1,10 +1,38 @@
 // Section [Window] of the settings file.
 #include "records/WindowSettings.h"
 
+#include <string>
+
 namespace mirelvon {
 
 namespace {
 constexpr const char* Section = "Window";
+
+// A hand-edited "wasd" is the player's WASD too.
+bool EqualsNoCase(const std::string& a, const char* b) {
+    std::size_t i = 0;
+    for (; i < a.size() && b[i] != '\0'; ++i) {
+        const auto lower = [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+        };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return i == a.size() && b[i] == '\0';
+}
+} // namespace
+
+const char* KeyPresetName(TKeyPreset preset) {
+    switch (preset) {
+    case TKeyPreset::Wasd:
+        return "WASD";
+    case TKeyPreset::Ijkl:
+        return "IJKL";
+    case TKeyPreset::Keypad:
+        return "Keypad";
+    case TKeyPreset::Arrows:
+        break;
+    }
+    return "Arrows";
 }
 
 TWindowSettings ReadWindowSettings(const TIniDocument& ini) {
@@ -15,6 +43,10 @@ TWindowSettings ReadWindowSettings(const TIniDocument& ini) {
     s.PauseOnFocusLoss = ini.ReadInteger(Section, "PauseOnFocusLoss", 0) != 0;
     s.Palette = ini.ReadInteger(Section, "Palette", PaletteGame);
     if (s.Palette != PaletteColourBlind) s.Palette = PaletteGame;
+    const std::string keys = ini.ReadString(Section, "Keys", "");
+    for (int n = 0; n < KeyPresetCount; ++n)
+        if (EqualsNoCase(keys, KeyPresetName(static_cast<TKeyPreset>(n))))
+            s.Keys = static_cast<TKeyPreset>(n);
     return s;
 }
 
@@ -35,6 +67,10 @@ void WriteWindowSettings(TIniDocument& ini, const TWindowSettings& settings) {
         ini.WriteInteger(Section, "Palette", settings.Palette);
     else
         ini.RemoveKey(Section, "Palette");
+    if (settings.Keys != TKeyPreset::Arrows)
+        ini.WriteString(Section, "Keys", KeyPresetName(settings.Keys));
+    else
+        ini.RemoveKey(Section, "Keys");
     ini.RemoveSectionIfEmpty(Section);
 }
 

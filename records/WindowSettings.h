@@ -1,8 +1,8 @@
 // The window's own settings, kept in section [Window] of the settings file:
 // fullscreen or not, the whole factor the player chose for the window,
-// whether a stage pauses when the window loses the focus, and the palette the
-// picture is shown in. The session and the front ends read and change them;
-// the game's rules never look at them. Every key is written only when it
+// whether a stage pauses when the window loses the focus, the palette the
+// picture is shown in, and the keys that steer besides the arrows. The session and the front ends
+// read and change them; the game's rules never look at them. Every key is written only when it
 // differs from its default, so a file of a player who never touched them
 // stays exactly as it was.
 #pragma once
@@ -18,17 +18,27 @@ namespace mirelvon {
 constexpr std::int32_t PaletteGame = 0;
 constexpr std::int32_t PaletteColourBlind = 1;
 
+// The keys that steer besides the arrows, picked by their place on the
+// keyboard (session/KeyPresets.h): the arrows alone, or with W A S D, I J K L
+// or the keypad's 8 4 6 2.
+enum class TKeyPreset : std::int32_t { Arrows, Wasd, Ijkl, Keypad };
+constexpr int KeyPresetCount = 4;
+// The preset's name as the settings file keeps it and the title shows it.
+const char* KeyPresetName(TKeyPreset preset);
+
 struct TWindowSettings {
     bool Fullscreen = false;
     std::int32_t Scale = 0; // 0: the automatic factor from the screen's density
     bool PauseOnFocusLoss = false;
     std::int32_t Palette = PaletteGame;
+    TKeyPreset Keys = TKeyPreset::Arrows;
     friend bool operator==(const TWindowSettings&, const TWindowSettings&) = default;
 };
 
 // "Fullscreen" and "PauseOnFocusLoss" are on for any number but 0; a "Scale"
 // below 1, or one that is no number, is the automatic factor; a "Palette"
-// this copy does not know is the game's own.
+// this copy does not know is the game's own, as a "Keys" preset it does not
+// know is the arrows alone.
 TWindowSettings ReadWindowSettings(const TIniDocument& ini);
 
 // Writes the keys that differ from the defaults; a key back at its default

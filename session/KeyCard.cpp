@@ -1,6 +1,8 @@
 // The key card's lines for each screen.
 #include "session/KeyCard.h"
 
+#include "session/KeyPresets.h"
+
 namespace mirelvon {
 
 namespace {
@@ -36,6 +38,13 @@ std::vector<std::string> KeyCardLines(TGameState screen, const TKeyCardFacts& fa
     for (std::string& line : ScreenKeys(screen, facts.InPage))
         lines.push_back(std::move(line));
     if (screen == gsTitle && facts.KeptRuns) lines.push_back("Watch a ranked run\t1 to 5");
+    // The preset's keys act wherever the arrows do; the title names the
+    // preset on F2's line, which keeps its card within the form.
+    const bool arrowsAct = screen == gsPlaying || screen == gsNameEntry;
+    if (arrowsAct && facts.Keys != TKeyPreset::Arrows)
+        lines.push_back("As the arrows, too\t" + KeyPresetKeys(facts.Keys));
+    if (screen == gsTitle)
+        lines.push_back(std::string("Next key preset\tF2 (now ") + KeyPresetName(facts.Keys) + ")");
     lines.push_back("Pause a stage, resume\tP, Pause");
     lines.push_back("This card, close it\tF1 (or Esc)");
     lines.push_back("Fullscreen\tF11, Alt+Return");

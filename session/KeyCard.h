@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/Types.h"
+#include "records/WindowSettings.h"
 
 #include <string>
 #include <vector>
@@ -12,9 +13,10 @@
 namespace mirelvon {
 
 struct TKeyCardFacts {
-    bool Controller = false; // the front end reads controllers
-    bool KeptRuns = false;   // the ranking's runs are kept, to watch from the title
-    bool InPage = false;     // a web page: Esc on the title saves, + and - size the picture
+    bool Controller = false;              // the front end reads controllers
+    bool KeptRuns = false;                // the ranking's runs are kept, to watch from the title
+    TKeyPreset Keys = TKeyPreset::Arrows; // the keys that steer besides the arrows
+    bool InPage = false; // a web page: Esc on the title saves, + and - size the picture
 };
 
 std::vector<std::string> KeyCardLines(TGameState screen, const TKeyCardFacts& facts);

@@ -2,7 +2,9 @@
 #include "session/Session.h"
 
 #include "records/Settings.h"
+#include "session/KeyPresets.h"
 #include "session/SessionWatch.h"
+#include "session/SpokenWords.h"
 
 #include <exception>
 
@@ -115,6 +117,7 @@ void TSession::Paint() {
 TSession::TStep TSession::Step() {
     TStep step;
     const std::int64_t now = parts_.Clock->NowMs();
+    KeepKeysNote();
     if (watch_ && !closing_) {
         // A controller's Esc (B or Back) brings the title back too.
         for (const int key : pads_.Poll(now))
@@ -140,9 +143,11 @@ TSession::TStep TSession::Step() {
         step.Quit = true;
         return step;
     }
+    const std::int64_t noteLeft = KeepKeysNote();
     Paint();
     std::int64_t wait = -1;
     Guarded([&] { wait = form_->IdleWaitMs(); });
+    if (noteLeft >= 0 && (wait < 0 || noteLeft < wait)) wait = noteLeft;
     step.WaitMs = pads_.Wait(wait, parts_.Clock->NowMs());
     step.Ticking = form_->GameState == gsPlaying && !form_->Paused;
     return step;
@@ -220,14 +225,19 @@ void TSession::Key(int virtualKey) {
     const TGameState after = form_->GameState;
     const bool leftTheRun = (before == gsFailed && virtualKey == vkEscape) ||
                             (before == gsAllCleared && virtualKey == vkReturn);
+    if (before == gsTitle) runWords_.clear();
     if (leftTheRun && (after == gsTitle || after == gsNameEntry)) {
         run.RankIndex = form_->RankIndex;
+        runWords_ = RunEndWords(
+            run.Score, after == gsNameEntry ? run.RankIndex : static_cast<std::int32_t>(RankCount),
+            form_->Ranked, form_->Numbers);
         ended_ = run;
         recorder_.End(before == gsFailed ? TRunEnding::GaveUp : TRunEnding::AllCleared, run);
         if (events) events->RunEnds(run);
         if (after == gsTitle) Settled(run);
         if (challengePending_) EndChallenge();
     } else if (before == gsNameEntry && after == gsTitle) {
+        runWords_ = "Place " + std::to_string(ended_.RankIndex + 1) + " in the ranking is yours.";
         if (ended_.RankIndex < static_cast<std::int32_t>(RankCount))
             recorder_.Name(
                 settings_.Records.ScoreRanks[static_cast<std::size_t>(ended_.RankIndex)].Name);
@@ -278,6 +288,11 @@ bool TSession::Watch(const TReplay& replay, const TWatchStyle& style) {
     return started;
 }
 
+std::string TSession::Words() const {
+    if (watch_) return watch_->Session().Words();
+    return SpokenWords(*form_, runWords_, settings_.Records.WindowSettings.Keys);
+}
+
 TSession* TSession::Watched() {
     return watch_ ? &watch_->Session() : nullptr;
 }
@@ -307,7 +322,14 @@ void TSession::KeyUp(int virtualKey) {
     if (watch_) watch_->KeyUp();
 }
 
-bool TSession::KeyDown(int virtualKey, bool alt, bool repeat) {
+bool TSession::KeyDown(int virtualKey, bool alt, bool repeat, int place) {
+    // A preset's key never takes a key of the game's or the window's: where a
+    // layout prints P or 1 on W's place, that key stays P or 1.
+    const TKeyUse own = KeyUseFor(virtualKey, alt);
+    if (!own.Taken() && own.RankingEntry == 0) {
+        const int arrow = PresetArrow(settings_.Records.WindowSettings.Keys, place);
+        if (arrow != 0) virtualKey = arrow;
+    }
     const TKeyUse use = KeyUseFor(virtualKey, alt);
     if (watch_) {
         if (closing_) return use.Taken();
@@ -339,6 +361,8 @@ bool TSession::KeyDown(int virtualKey, bool alt, bool repeat) {
         if (once && !KeyCardShown()) Pause();
     } else if (use.Session == TSessionKey::KeyCard) {
         if (once) ToggleKeyCard();
+    } else if (use.Session == TSessionKey::KeyPreset) {
+        if (once) NextKeyPreset();
     } else if (use.Window != TWindowKey::NotTheWindows && !(repeat && use.OnceWhileHeld))
         WindowKey(use.Window);
     return use.Taken();
@@ -365,8 +389,31 @@ void TSession::ToggleKeyCard() {
     const bool wasPaused = form_->Paused;
     Guarded([&] { form_->PauseStage(); });
     NotePause(wasPaused);
-    form_->KeyCard = KeyCardLines(
-        form_->GameState, {parts_.Pads != nullptr, parts_.KeptRuns != nullptr, parts_.InPage});
+    form_->KeyCard =
+        KeyCardLines(form_->GameState, {parts_.Pads != nullptr, parts_.KeptRuns != nullptr,
+                                        settings_.Records.WindowSettings.Keys, parts_.InPage});
+}
+
+void TSession::NextKeyPreset() {
+    if (closing_ || !OnTitle()) return;
+    TKeyPreset& keys = settings_.Records.WindowSettings.Keys;
+    keys = mirelvon::NextKeyPreset(keys);
+    Guarded([&] { form_->ShowKeysNote(KeyPresetNote(keys)); });
+    keysNoteUntil_ = parts_.Clock->NowMs() + KeysNoteMs;
+    // An open card tells the new preset at once.
+    if (KeyCardShown()) {
+        ToggleKeyCard();
+        ToggleKeyCard();
+    }
+}
+
+std::int64_t TSession::KeepKeysNote() {
+    if (keysNoteUntil_ < 0) return -1;
+    const std::int64_t left = keysNoteUntil_ - parts_.Clock->NowMs();
+    if (left > 0 && OnTitle()) return left;
+    keysNoteUntil_ = -1;
+    Guarded([&] { form_->ShowKeysNote(""); });
+    return -1;
 }
 
 void TSession::FocusLost() {

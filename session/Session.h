@@ -151,7 +151,10 @@ class TSession {
     // On the title, 1 to 5 watch the run of that ranking entry (when it is
     // kept); while it plays, Esc brings the title back, the window's keys
     // stay the window's, and any other key runs it faster until let go.
-    bool KeyDown(int virtualKey, bool alt, bool repeat);
+    // `place` is where the key is on the keyboard (session/KeyPresets.h; 0
+    // where unknown): a key of the chosen preset is the arrow it stands for
+    // from here on, unless its own code is one the game or the window takes.
+    bool KeyDown(int virtualKey, bool alt, bool repeat, int place = 0);
     // A key let go.
     void KeyUp(int virtualKey);
     // A key of the game (13, 27, 37 to 40); any other code is ignored.
@@ -176,6 +179,10 @@ class TSession {
     // message box or fullscreen switch takes the focus, and for a moment
     // after.
     void FocusLost();
+    // F2 on the title: the next key preset, kept in [Window] Keys and shown
+    // on the title for KeysNoteMs.
+    void NextKeyPreset();
+    static constexpr std::int64_t KeysNoteMs = 2000;
     // The player chose the palette of the picture ([Window] Palette) where
     // the front end offers the choice; kept with the settings.
     void SetPalette(std::int32_t palette);
@@ -203,6 +210,10 @@ class TSession {
     // Runs a piece of the game; an error it raises is shown and the game
     // goes on. Returns whether it ran through.
     bool Guarded(const std::function<void()>& work);
+
+    // What the picture says, in words (session/SpokenWords.h): the watched
+    // run's while one plays.
+    std::string Words() const;
 
     // The game's state (the title, a stage, ...), for the page's tests.
     TGameState State() const { return form_->GameState; }
@@ -255,6 +266,13 @@ class TSession {
 
   private:
     void EndWatch();
+    // Hides the title's note of the key preset once its time is up or the
+    // title has gone; returns how long it may still show (-1: not shown).
+    std::int64_t KeepKeysNote();
+    std::int64_t keysNoteUntil_ = -1;
+    // How the last run ended, said before the title's words until the title
+    // changes.
+    std::string runWords_;
     // The Esc that stopped watching is still held: its auto-repeats must not
     // reach the title, where Esc leaves the game.
     bool escHeldFromWatch_ = false;

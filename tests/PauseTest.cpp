@@ -383,7 +383,10 @@ TEST_F(Pause, TheKeyCardListsTheKeysOfItsScreen) {
     }
     // The page's card speaks of the page: Esc on its title saves, and the
     // keys size the picture, not a window.
-    const std::vector<std::string> page = KeyCardLines(gsTitle, {false, true, true});
+    TKeyCardFacts inPage;
+    inPage.KeptRuns = true;
+    inPage.InPage = true;
+    const std::vector<std::string> page = KeyCardLines(gsTitle, inPage);
     EXPECT_TRUE(has(page, "Save\tEsc"));
     EXPECT_TRUE(has(page, "Picture larger, smaller"));
     EXPECT_FALSE(has(page, "Close"));

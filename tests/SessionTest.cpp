@@ -232,6 +232,7 @@ TEST(KeyTable, WhatEachCodeDoes) {
         {0x13 /* Pause */, false, false, W::NotTheWindows, S::Pause},
         {0x70 /* F1 */, false, false, W::NotTheWindows, S::KeyCard},
         {0x70 /* F1 */, true, false, W::NotTheWindows, S::KeyCard},
+        {0x71 /* F2 */, false, false, W::NotTheWindows, S::KeyPreset},
         {'A', false, false, W::NotTheWindows},
         {0x20 /* Space */, false, false, W::NotTheWindows},
         {0, false, false, W::NotTheWindows},

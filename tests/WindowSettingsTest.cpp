@@ -52,6 +52,28 @@ TEST_F(WindowSection, ValuesAreReadWithTheirDefaults) {
     }
 }
 
+TEST_F(WindowSection, KeysNamesAPresetInAnyCaseAndAnythingElseIsTheArrows) {
+    const struct {
+        const char* File;
+        TKeyPreset Keys;
+    } cases[] = {
+        {"[Window]\r\nKeys=WASD\r\n", TKeyPreset::Wasd},
+        {"[Window]\r\nKeys=ijkl\r\n", TKeyPreset::Ijkl},
+        {"[Window]\r\nKeys=Keypad\r\n", TKeyPreset::Keypad},
+        {"[Window]\r\nKeys=Arrows\r\n", TKeyPreset::Arrows},
+        {"[Window]\r\nKeys=ZQSD\r\n", TKeyPreset::Arrows},
+        {"[Window]\r\nKeys=WASDX\r\n", TKeyPreset::Arrows},
+        {"[Window]\r\nKeys=1\r\n", TKeyPreset::Arrows},
+        {"[Window]\r\nKeys=\r\n", TKeyPreset::Arrows},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        WindowSettings.Keys = TKeyPreset::Ijkl;
+        ReadSettingsText(c.File);
+        EXPECT_EQ(WindowSettings.Keys, c.Keys);
+    }
+}
+
 TEST_F(WindowSection, ADefaultFileStaysByteForByte) {
     const std::string file = DefaultFile();
     EXPECT_EQ(file.find("Window"), std::string::npos);
@@ -78,6 +100,7 @@ TEST_F(WindowSection, OnlyTheKeysThatDifferAreWrittenAtTheEnd) {
         {{false, 0, false, PaletteColourBlind}, "\r\n[Window]\r\nPalette=1\r\n"},
         {{false, 2, true, PaletteColourBlind},
          "\r\n[Window]\r\nScale=2\r\nPauseOnFocusLoss=1\r\nPalette=1\r\n"},
+        {{false, 0, false, PaletteGame, TKeyPreset::Keypad}, "\r\n[Window]\r\nKeys=Keypad\r\n"},
     };
     for (const auto& c : cases) {
         WindowSettings = c.Settings;
@@ -89,7 +112,8 @@ TEST_F(WindowSection, GoingBackToTheDefaultsRestoresTheFileExactly) {
     const std::string file = DefaultFile();
     for (const TWindowSettings& chosen :
          {TWindowSettings{true, 0}, TWindowSettings{false, 2}, TWindowSettings{true, 4},
-          TWindowSettings{false, 0, true}, TWindowSettings{false, 0, false, PaletteColourBlind}}) {
+          TWindowSettings{false, 0, true}, TWindowSettings{false, 0, false, PaletteColourBlind},
+          TWindowSettings{false, 0, false, PaletteGame, TKeyPreset::Wasd}}) {
         WindowSettings = chosen;
         const std::string withWindow = WriteSettingsText(file);
         ReadSettingsText(withWindow);

@@ -78,8 +78,9 @@ void HandleEvent(const SDL_Event& event, TSession& session) {
         // Every key-down counts, auto-repeat included; the shift state is
         // never looked at. The window's own keys never reach the game, and
         // a held one switches or steps once.
+        // SDL's scancodes are the keys' places (session/KeyPresets.h).
         session.KeyDown(VirtualKey(event.key.keysym), (event.key.keysym.mod & KMOD_ALT) != 0,
-                        event.key.repeat != 0);
+                        event.key.repeat != 0, static_cast<int>(event.key.keysym.scancode));
         break;
     }
     case SDL_KEYUP:

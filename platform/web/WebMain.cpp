@@ -8,6 +8,7 @@
 #include "platform/web/PageStore.h"
 #include "records/Settings.h"
 #include "records/SettingsText.h"
+#include "session/KeyPresets.h"
 #include "session/ReplayLink.h"
 #include "session/RunVerdict.h"
 #include "session/Session.h"
@@ -213,6 +214,8 @@ class TPageGame final : public IRunEvents {
                        [](const std::vector<std::uint8_t>& run) { return ReplayHolds(run); },
                        [this](const std::string& message) { FrontEnd.ShowError(message); }};
     std::unique_ptr<TSession> Session;
+    // The words last handed to the page's live region.
+    std::string Words;
     // A challenge from the page's address, until its run has been played.
     bool HasChallenge = false;
     TChallenge Challenge;
@@ -315,11 +318,16 @@ EMSCRIPTEN_KEEPALIVE double mirelvon_step() {
     return static_cast<double>(step.WaitMs);
 }
 
-// A key as a virtual-key code; 1 when the game or the window took it (the
-// page then keeps it from the browser).
-EMSCRIPTEN_KEEPALIVE int mirelvon_key(int virtualKey, int alt, int repeat) {
+// A key as a virtual-key code (0 for none of the game's) with its place,
+// the KeyboardEvent.code (null for a touch key); 1 when the game or the
+// window took it (the page then keeps it from the browser).
+EMSCRIPTEN_KEEPALIVE int mirelvon_key(int virtualKey, int alt, int repeat, const char* code) {
     if (Game == nullptr || !Game->Session) return 0;
-    return Game->Session->KeyDown(virtualKey, alt != 0, repeat != 0) ? 1 : 0;
+    const int place = code != nullptr ? mirelvon::PlaceOfKeyCode(code) : 0;
+    // A key that is neither the game's nor a preset's place stays the
+    // browser's (Tab, a screen reader's keys), even while a run is watched.
+    if (virtualKey == 0 && place == 0) return 0;
+    return Game->Session->KeyDown(virtualKey, alt != 0, repeat != 0, place) ? 1 : 0;
 }
 
 // A key let go: watching goes at its own pace again.
@@ -365,6 +373,18 @@ EMSCRIPTEN_KEEPALIVE int mirelvon_state() {
     if (Game == nullptr || !Game->Session) return 0;
     const mirelvon::TSession* watched = Game->Session->Watched();
     return watched != nullptr ? watched->State() : Game->Session->State();
+}
+
+// What the picture says in words (session/SpokenWords.h), for the page's
+// live region, or null when it is what the last call returned: the page
+// asks after every step and sets its region only when something new is to
+// be said. The text stays the game's until the next call.
+EMSCRIPTEN_KEEPALIVE const char* mirelvon_words() {
+    if (Game == nullptr || !Game->Session) return nullptr;
+    std::string words = Game->Session->Words();
+    if (words == Game->Words) return nullptr;
+    Game->Words = std::move(words);
+    return Game->Words.c_str();
 }
 
 // 1 while a replay is watched (opened, or a ranking entry's from the title).

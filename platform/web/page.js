@@ -298,6 +298,7 @@
     }
     if (!game || document.hidden) return;
     const wait = gameStep();
+    speak();
     if (wait >= 0) timer = setTimeout(step, wait);
     if (fromLink && !fromLink.told && game._mirelvon_watch_at_end()) tellLinkedRun();
     if (runsStale && !game._mirelvon_watching()) listRuns();
@@ -326,10 +327,20 @@
       layout();
     }
   }
+  // What the picture says, in words a screen reader reads: set only when
+  // the game has something new to say, so each sentence is said once.
+  const words = document.getElementById("words");
+  function speak() {
+    const p = game._mirelvon_words();
+    if (p) words.textContent = game.UTF8ToString(p);
+  }
   // Whether the game or its window took the key.
-  function key(code, alt, repeat) {
+  // `place` is the key's KeyboardEvent.code, which the key presets go by.
+  function key(code, alt, repeat, place) {
     if (!game) return false;
-    const taken = game._mirelvon_key(code, alt ? 1 : 0, repeat ? 1 : 0) !== 0;
+    const taken = place
+      ? withText(place, (p) => game._mirelvon_key(code, alt ? 1 : 0, repeat ? 1 : 0, p)) !== 0
+      : game._mirelvon_key(code, alt ? 1 : 0, repeat ? 1 : 0, 0) !== 0;
     step();
     return taken;
   }
@@ -344,15 +355,16 @@
   const keyCodes = {
     ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40, Enter: 13, Escape: 27, F11: 0x7a,
     "+": 0xbb, "=": 0xbb, "-": 0xbd, NumpadAdd: 0x6b, NumpadSubtract: 0x6d,
-    KeyP: 0x50, Pause: 0x13, F1: 0x70,
+    KeyP: 0x50, Pause: 0x13, F1: 0x70, F2: 0x71,
     // The number row by its place (not the keypad): a ranking entry's run.
     Digit1: 0x31, Digit2: 0x32, Digit3: 0x33, Digit4: 0x34, Digit5: 0x35,
   };
   window.addEventListener("keydown", (e) => {
     if (e.ctrlKey || e.metaKey || e.target instanceof HTMLInputElement) return;
-    const code = keyCodes[e.code] || keyCodes[e.key];
+    const code = keyCodes[e.code] || keyCodes[e.key] || 0;
     // A key the game took: no scrolling by the arrows, no browser fullscreen.
-    if (code !== undefined && key(code, e.altKey, e.repeat)) e.preventDefault();
+    // Any other key goes too, with its place, as a key preset may steer with it.
+    if (key(code, e.altKey, e.repeat, e.code)) e.preventDefault();
   });
   // A key let go: a replay watched goes at its own pace again.
   window.addEventListener("keyup", () => {

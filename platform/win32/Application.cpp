@@ -16,6 +16,7 @@
 #include "records/MemorySettingsStore.h"
 #include "records/SettingsText.h"
 #include "session/CommandLine.h"
+#include "session/KeyPresets.h"
 #include "session/RunVerdict.h"
 #include "session/Session.h"
 
@@ -118,7 +119,9 @@ LRESULT TWinFrontEnd::Handle(HWND window, UINT message, WPARAM w, LPARAM l) {
         const int key = static_cast<int>(w);
         const bool alt = message == WM_SYSKEYDOWN && (l & (1 << 29)) != 0;
         if (message == WM_SYSKEYDOWN && WindowKeyFor(key, alt) == TWindowKey::NotTheWindows) break;
-        session.KeyDown(key, alt, (l & (1 << 30)) != 0);
+        // The scan code and its extended bit tell the key's place.
+        const int place = PlaceOfScanCode(static_cast<int>((l >> 16) & 0xFF), (l & (1 << 24)) != 0);
+        session.KeyDown(key, alt, (l & (1 << 30)) != 0, place);
         return 0;
     }
     case WM_KEYUP:

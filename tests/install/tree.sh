@@ -85,8 +85,10 @@ check "desktop entry: it opens replay files, the type the tree declares" \
 check "desktop entry: an arcade game" [ "$(entry Categories)" = "Game;ArcadeGame;" ]
 
 metainfo=$root/usr/share/metainfo/$id.metainfo.xml
-validate "metainfo: appstreamcli validate --pedantic passes" \
-  appstreamcli validate --pedantic --no-net "$metainfo"
+# A software centre hides a game with no content rating, so its absence is
+# an error here and not the validator's mere warning.
+validate "metainfo: appstreamcli validate --pedantic passes, a content rating required" \
+  appstreamcli validate --pedantic --no-net --override=content-rating-missing=error "$metainfo"
 version=$(sed -n 's/^project(Mirelvon VERSION \([^ ]*\) .*/\1/p' "$src/CMakeLists.txt")
 # The newest release in packaging/releases.txt, where its date comes from.
 release_date=$(sed -n "s/^${version//./\\.} \([0-9-]*\)\$/\1/p" "$src/packaging/releases.txt")

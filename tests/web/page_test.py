@@ -233,20 +233,66 @@ def run_of_thirty(b, server):
     tab.close()
 
 
+def spoken(tab):
+    """What the page's live region says, as the accessibility tree holds it:
+    the text under the node of #words, which must be a polite live region."""
+    tab.send("Accessibility.enable")
+    root = tab.send("DOM.getDocument")["root"]["nodeId"]
+    node = tab.send("DOM.querySelector", {"nodeId": root, "selector": "#words"})["nodeId"]
+    backend = tab.send("DOM.describeNode", {"nodeId": node})["node"]["backendNodeId"]
+    nodes = tab.send("Accessibility.getFullAXTree")["nodes"]
+    by_id = {n["nodeId"]: n for n in nodes}
+    region = [n for n in nodes if n.get("backendDOMNodeId") == backend]
+    if not region:
+        return None
+    live = {p["name"]: p["value"].get("value") for p in region[0].get("properties", [])}
+    if live.get("live") != "polite":
+        return None
+    texts, todo = [], list(region[0].get("childIds", []))
+    while todo:
+        n = by_id.get(todo.pop(0))
+        if n is None:
+            continue
+        if n.get("role", {}).get("value") in ("StaticText", "text"):
+            texts.append(n.get("name", {}).get("value", ""))
+        todo[:0] = n.get("childIds", [])
+    return "".join(texts)
+
+
 def run_of_one(b, server):
     g = Game(b.tab(), server, laid("last"))
+    # The words a screen reader hears through the run, in the order the
+    # picture shows them.
+    heard = [spoken(g.tab)]
     g.key("Return")
+    heard.append(spoken(g.tab))
     g.through_start()
+    heard.append(spoken(g.tab))
     g.key(*["Right"] * 29)
     check("the last stage is cleared", g.tick_until_message(40))
+    heard.append(spoken(g.tab))
     g.shot("08-all-cleared")
     g.key("Return")
+    heard.append(spoken(g.tab))
     g.shot("09-name-entry")
     g.key("Right")
     g.key("Down")
+    heard.append(spoken(g.tab))
     g.shot("10-name-edited")
     g.key("Return")
+    heard.append(spoken(g.tab))
     title = g.shot("11-title-new-entry")
+    wanted = (("Title: mode ", ", start stage ", ". Return starts."), (": Ready.",), ("Go!",),
+              ("Last stage cleared! Time ", ", Score ", "Return: the ranking."),
+              (" in the ranking. Name: ", "Letter 1 is "),
+              (" in the ranking. Name: ", "Letter 2 is "),
+              (" in the ranking is yours. Title: mode ",))
+    check("words: the live region says the run from the title to the ranking",
+          len(heard) == len(wanted) and all(h and all(w in h for w in ws) for h, ws in zip(heard, wanted)),
+          repr(heard))
+    check("words: the live region is out of sight", g.tab.js(
+        "(() => { const r = document.getElementById('words').getBoundingClientRect();"
+        " return r.width <= 1 && r.height <= 1; })()"))
     check("the end of a run saves the desktop's bytes at once", g.stored() == saved("last"))
     # The download: the very file the desktop game writes.
     got = download(b, g.tab)
@@ -262,6 +308,24 @@ def run_of_one(b, server):
           "after the reload %r differs" % (box,))
     g.tab.close()
     return title
+
+
+def key_presets(b, server):
+    """F2 on the title chooses W A S D, found by their place: a French
+    keyboard's Z Q S D steer the title; the choice is kept in the file."""
+    g = Game(b.tab(), server, laid("run"))
+    g.key("F2")
+    check("presets: F2 on the title chooses WASD, and says so", "keys WASD" in (spoken(g.tab) or ""),
+          repr(spoken(g.tab)))
+    g.key("KeyS")  # Down: the next mode
+    said = spoken(g.tab) or ""
+    check("presets: the key at S's place is Down on the title", "mode Cross" in said, said)
+    g.key("KeyA")  # Left: the stage before the first is the last
+    said = spoken(g.tab) or ""
+    check("presets: the key at A's place is Left on the title", "start stage 30" in said, said)
+    g.key("Escape")  # on the title: the save
+    check("presets: kept as [Window] Keys=WASD", b"Keys=WASD" in g.stored(), repr(g.stored()[-60:]))
+    g.tab.close()
 
 
 def touch_keys(b, server):
@@ -1365,7 +1429,7 @@ def main():
     b = browser.Browser()
     start = time.time()
     try:
-        for test in (run_of_thirty, run_of_one, touch_keys, two_tabs, hidden_tab, palette, controller,
+        for test in (run_of_thirty, run_of_one, key_presets, touch_keys, two_tabs, hidden_tab, palette, controller,
                      carrying_files, lines_kept_as_stored,
                      keys_and_scale, without_storage, failed_load, the_page, saved_note, offline, phones,
                      first_hour,

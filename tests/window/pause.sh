@@ -4,7 +4,10 @@
 # covered) and P resumes it; the controller's X does the same; with
 # PauseOnFocusLoss=1 another window taking the focus pauses, and without it
 # the stage runs on; F1 shows the key card over the title and F1 or Esc gives
-# the title back pixel for pixel; with Palette=1 walls and goal stay far
+# the title back pixel for pixel; F2 on the title chooses the WASD preset,
+# tells it for two seconds in the bottom left corner and then leaves the
+# title as it was, and D (by its place) then picks the next start stage;
+# with Palette=1 walls and goal stay far
 # apart under a simulation of protanopia and deuteranopia, and the wall
 # pixels lie exactly where Palette=0 puts them for the same --seed.
 #
@@ -156,7 +159,29 @@ for closer in F1 Escape; do
 done
 stop_game
 
-# === 5. Palette=1: the picture's colours alone ==================================
+# === 5. F2 on the title: the WASD preset, told for two seconds ================
+start_game keys
+shot keys_title
+key F2
+sleep 0.3
+shot keys_note
+sleep $((3 * slow))
+shot keys_gone
+key d
+sleep 0.3
+shot keys_d
+# The note's corner: left of the maker's lines, under the title's block.
+corner=170x30+0+$((F + 280 - 30))
+check "F2 on the title: the preset's note shows in the bottom left corner" \
+  eval 'eq "$(count keys_title $corner 000000)" 0 && ge "$(count keys_note $corner 000000)" 20'
+check "F2's note goes after two seconds: the title pixel for pixel as before" same keys_title keys_gone
+convert "$work/keys_gone.png" -crop 100x30+0+5 +repage "$work/keys_gone_stage.png"
+convert "$work/keys_d.png" -crop 100x30+0+5 +repage "$work/keys_d_stage.png"
+check "with WASD, D on the title is Right: the start stage changes" \
+  eval '! same keys_gone_stage keys_d_stage'
+stop_game
+
+# === 6. Palette=1: the picture's colours alone ==================================
 game_args=(--seed 38)
 for palette in 0 1; do
   start_game "palette$palette" "[Window]"$'\r\n'"Palette=$palette"$'\r\n'
