@@ -13,6 +13,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -303,9 +304,14 @@ TRunTable CheckRuns(const IRunInputs& inputs, const TCheckOptions& options) {
     workers =
         static_cast<unsigned>(std::clamp<std::size_t>(workers, 1, std::max<std::size_t>(total, 1)));
     // The calling thread is one of the workers: one worker needs no thread.
+    // A system that gives no more threads (the page's, one that has run
+    // out) leaves the work to those there are.
     std::vector<std::thread> threads;
-    for (unsigned w = 1; w < workers; ++w)
-        threads.emplace_back(work);
+    try {
+        for (unsigned w = 1; w < workers; ++w)
+            threads.emplace_back(work);
+    } catch (const std::system_error&) {
+    }
     work();
     for (std::thread& t : threads)
         t.join();

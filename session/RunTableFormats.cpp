@@ -353,7 +353,8 @@ TTableAnswer VerifyTable(const IRunInputs& inputs, const std::string& format,
         answer.Out = TableJson(table);
         break;
     case TTableFormat::Html:
-        answer.Out = TableHtml(table, page.empty() ? "index.html" : page);
+        // Only the run's own fragment follows the page's address.
+        answer.Out = TableHtml(table, page.empty() ? "index.html" : page.substr(0, page.find('#')));
         break;
     }
     return answer;

@@ -131,7 +131,7 @@ TEST(RunTable, EachInputGetsItsVerdictDuplicatesAndPlaces) {
         {"forged.mrv", Rewritten(first, [](TReplay& r) { r.Claim.Score += 500; }), ""}, // 6
         {"newer.mrv", otherRules, ""},                                                  // 7
         {"again.mrv", first, ""},                                                       // 8
-        {"renamed.mrv", Rewritten(first, [](TReplay& r) { r.Name = "EVE"; }), ""},      // 9
+        {"renamed.mrv", Rewritten(first, [](TReplay& r) { r.Name = "\x83\x41&E"; }), ""},      // 9
         {"Mirelvon.ini.mrv", Text("[Basic]\r\nLastStage=30\r\n"), ""},                  // 10
         {"pipe.mrv", {}, "it is a pipe, not a file"},                                   // 11
         {"clock.mrv", clockTimed, ""},                                                  // 12
@@ -185,7 +185,7 @@ TEST(RunTable, EachInputGetsItsVerdictDuplicatesAndPlaces) {
         EXPECT_EQ(r[8].DuplicateHow, "the same keys and seed");
         EXPECT_EQ(r[5].DuplicateHow, "the same keys and seed");
         EXPECT_EQ(r[0].Name, "ANN");
-        EXPECT_EQ(r[8].Name, "EVE");
+        EXPECT_EQ(r[8].Name, "\xE3\x82\xA2&E"); // Shift-JIS's katakana A, '&' as written
         // The earlier goal: the higher score in fewer ticks.
         EXPECT_GT(r[0].Replayed.Score, r[1].Replayed.Score);
         EXPECT_LT(r[0].Ticks, r[1].Ticks);
