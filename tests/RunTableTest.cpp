@@ -123,18 +123,18 @@ TEST(RunTable, EachInputGetsItsVerdictDuplicatesAndPlaces) {
     const Bytes clockTimed = StraightRun(0, "CAL", 0);
     TMemoryInputs in;
     in.Inputs = {
-        {"first.mrv", first, ""},                                                       // 1
-        {"later.mrv", later, ""},                                                       // 2
-        {"retry.mrv", retry, ""},                                                       // 3
-        {"flipped.mrv", flipped, ""},                                                   // 4
-        {"cut.mrv", Bytes(retry.begin(), retry.end() - 9), ""},                         // 5
-        {"forged.mrv", Rewritten(first, [](TReplay& r) { r.Claim.Score += 500; }), ""}, // 6
-        {"newer.mrv", otherRules, ""},                                                  // 7
-        {"again.mrv", first, ""},                                                       // 8
-        {"renamed.mrv", Rewritten(first, [](TReplay& r) { r.Name = "\x83\x41&E"; }), ""},      // 9
-        {"Mirelvon.ini.mrv", Text("[Basic]\r\nLastStage=30\r\n"), ""},                  // 10
-        {"pipe.mrv", {}, "it is a pipe, not a file"},                                   // 11
-        {"clock.mrv", clockTimed, ""},                                                  // 12
+        {"first.mrv", first, ""},                                                         // 1
+        {"later.mrv", later, ""},                                                         // 2
+        {"retry.mrv", retry, ""},                                                         // 3
+        {"flipped.mrv", flipped, ""},                                                     // 4
+        {"cut.mrv", Bytes(retry.begin(), retry.end() - 9), ""},                           // 5
+        {"forged.mrv", Rewritten(first, [](TReplay& r) { r.Claim.Score += 500; }), ""},   // 6
+        {"newer.mrv", otherRules, ""},                                                    // 7
+        {"again.mrv", first, ""},                                                         // 8
+        {"renamed.mrv", Rewritten(first, [](TReplay& r) { r.Name = "\x83\x41&E"; }), ""}, // 9
+        {"Mirelvon.ini.mrv", Text("[Basic]\r\nLastStage=30\r\n"), ""},                    // 10
+        {"pipe.mrv", {}, "it is a pipe, not a file"},                                     // 11
+        {"clock.mrv", clockTimed, ""},                                                    // 12
     };
     struct Want {
         TRunFinding Finding;
