@@ -21,6 +21,37 @@ struct TField {
     bool Number = false; // JSON: as a number, not a string
 };
 
+// A file's name as the system gave it may be any bytes; the forms that
+// promise UTF-8 show what is no UTF-8 as U+FFFD.
+std::string Utf8(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        const std::size_t n = b < 0x80                 ? 1
+                              : b >= 0xC2 && b <= 0xDF ? 2
+                              : b >= 0xE0 && b <= 0xEF ? 3
+                              : b >= 0xF0 && b <= 0xF4 ? 4
+                                                       : 0;
+        bool whole = n != 0 && i + n <= text.size();
+        for (std::size_t k = 1; whole && k < n; ++k)
+            whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        if (whole && n >= 3) {
+            // No overlong form, no surrogate, nothing past U+10FFFF.
+            const unsigned c = static_cast<unsigned char>(text[i + 1]);
+            whole = !(b == 0xE0 && c < 0xA0) && !(b == 0xED && c >= 0xA0) &&
+                    !(b == 0xF0 && c < 0x90) && !(b == 0xF4 && c >= 0x90);
+        }
+        if (whole) {
+            out.append(text, i, n);
+            i += n;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
+}
+
 bool Played(const TRunRow& row) {
     return row.Finding == TRunFinding::Verified || row.Finding == TRunFinding::Differs ||
            row.Finding == TRunFinding::WatchOnly;
@@ -52,7 +83,7 @@ std::vector<TField> Fields(const TRunRow& row, std::size_t number) {
     auto n = [](std::int64_t v) { return std::to_string(v); };
     return {
         {"row", n(static_cast<std::int64_t>(number)), true, true},
-        {"file", row.File},
+        {"file", Utf8(row.File)},
         {"sha256", row.Sha256, !row.Sha256.empty()},
         {"duplicate_of", n(static_cast<std::int64_t>(row.DuplicateOf)), row.DuplicateOf != 0, true},
         {"duplicate_how", row.DuplicateHow, row.DuplicateOf != 0},
@@ -289,8 +320,9 @@ std::string TableHtml(const TRunTable& table, const std::string& page) {
         "</style>\n</head>\n<body>\n<h1>Checked runs</h1>\n<p>" +
         Html(CountsLine(table.Counts)) + "</p>\n";
     auto fileCell = [&](const TRunRow& row) {
-        if (row.Link.empty()) return Cell(row.File);
-        return "<td><a href=\"" + Html(page + row.Link) + "\">" + Html(row.File) + "</a></td>";
+        if (row.Link.empty()) return Cell(Utf8(row.File));
+        return "<td><a href=\"" + Html(page + row.Link) + "\">" + Html(Utf8(row.File)) +
+               "</a></td>";
     };
     for (std::size_t c = 0; c < table.Categories.size(); ++c) {
         const TRunCategory& k = table.Categories[c];
@@ -325,8 +357,8 @@ std::string TableHtml(const TRunTable& table, const std::string& page) {
             out += "<h2>Not played</h2>\n<table>\n<thead><tr><th>Row</th><th>File</th>"
                    "<th>Why</th><th>SHA-256</th></tr></thead>\n<tbody>\n";
         any = true;
-        out += "<tr>" + Cell(std::to_string(i + 1)) + Cell(row.File) + Cell(VerdictWords(row)) +
-               "<td><code>" + Html(row.Sha256) + "</code></td></tr>\n";
+        out += "<tr>" + Cell(std::to_string(i + 1)) + Cell(Utf8(row.File)) +
+               Cell(VerdictWords(row)) + "<td><code>" + Html(row.Sha256) + "</code></td></tr>\n";
     }
     if (any) out += "</tbody>\n</table>\n";
     return out + "</body>\n</html>\n";

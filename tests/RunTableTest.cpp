@@ -241,7 +241,7 @@ TEST(RunTable, FormsCarryTheRowsAndEscapeWhatTheyMust) {
     in.Inputs = {
         {"a,\"b\".mrv", Rewritten(first, [](TReplay& r) { r.Name = "<A&\"B>"; }), ""},
         {"retry.mrv", Corpus("normal-retry-clear.mrv"), ""},
-        {"folder.mrv", {}, "it is a folder"},
+        {"fold\xff.mrv", {}, "it is a folder"}, // a name in no UTF-8
     };
     TCheckOptions options;
     options.Links = true;
@@ -256,9 +256,11 @@ TEST(RunTable, FormsCarryTheRowsAndEscapeWhatTheyMust) {
     EXPECT_NE(csv.find("\r\n1,\"a,\"\"b\"\".mrv\","), std::string::npos) << csv;
     EXPECT_NE(csv.find(",\"<A&\"\"B>\",verified,verified,0,1,Normal,1,1,"), std::string::npos)
         << csv;
-    EXPECT_NE(csv.find("\r\n3,folder.mrv,,,,,not a replay,not read: it is a folder,2,,,,,,,,,,,,,,"
-                       "\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        csv.find("\r\n3,fold\xEF\xBF\xBD.mrv,,,,,not a replay,not read: it is a folder,2,,,,,,,,,"
+                 ",,,,,"
+                 "\r\n"),
+        std::string::npos)
         << csv;
 
     const std::string json = TableJson(table);
@@ -270,6 +272,7 @@ TEST(RunTable, FormsCarryTheRowsAndEscapeWhatTheyMust) {
     EXPECT_EQ(html.find("<script"), std::string::npos);
     EXPECT_EQ(html.find("<A&"), std::string::npos);
     EXPECT_NE(html.find("&lt;A&amp;&quot;B&gt;"), std::string::npos);
+    EXPECT_NE(html.find("<td>fold\xEF\xBF\xBD.mrv</td>"), std::string::npos);
     EXPECT_NE(html.find("<a href=\"https://example.org/play/#run=b"), std::string::npos);
     EXPECT_EQ(html.find("src="), std::string::npos); // nothing loaded from elsewhere
     // One table a category, and one for what was not played.
@@ -281,7 +284,7 @@ TEST(RunTable, FormsCarryTheRowsAndEscapeWhatTheyMust) {
 
     const std::string text = TableText(table);
     EXPECT_NE(text.find("1. a,\"b\".mrv: verified; Normal 1-1 "), std::string::npos) << text;
-    EXPECT_NE(text.find("3. folder.mrv: not read: it is a folder\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("3. fold\xff.mrv: not read: it is a folder\n"), std::string::npos) << text;
     EXPECT_NE(text.find("stages 1: 4.50 s (2 attempts)"), std::string::npos) << text;
     EXPECT_EQ(text.substr(text.rfind('\n', text.size() - 2) + 1),
               "2 verified, 0 differ, 0 damaged; counted apart: 1 not replays\n");

@@ -70,6 +70,8 @@ os.symlink(os.path.join(replays, "maze-retry.mrv"), os.path.join(runs, "x-link.m
 with open(os.path.join(runs, "x-large.mrv"), "wb") as f:
     f.truncate(9 << 20)
 write(os.path.join(runs, "notes.txt"), b"not a run's name: passed over")
+# A name in no UTF-8, as a POSIX folder may hold: U+FFFD in the table.
+write(os.path.join(os.fsencode(runs), b"x-bad\xff.mrv"), read("random-gave-up.mrv"))
 # A link named on the command line is followed.
 named_link = os.path.join(work, "named-link.mrv")
 os.symlink(os.path.join(replays, "cross-gave-up.mrv"), named_link)
@@ -82,6 +84,7 @@ expected = {
     "normal-goal-as-time-ends.mrv": ("verified", None, True),
     "normal-retry-clear.mrv": ("verified", None, True),
     "random-gave-up.mrv": ("verified", None, True),
+    "x-bad\ufffd.mrv": ("verified", "random-gave-up.mrv", False),
     "x-cut.mrv": ("damaged", None, False),
     "x-flipped.mrv": ("damaged", None, False),
     "x-folder.mrv": ("not a replay", None, False),
@@ -117,10 +120,12 @@ def run(fmt):
                           "--page", "https://example.org/m/"]
     done = subprocess.run(command, capture_output=True, timeout=120)
     check(done.returncode == 2, "%s: status %d, not 2" % (fmt, done.returncode))
-    return done.stdout.decode("utf-8"), done.stderr.decode("utf-8")
+    # CSV, JSON and HTML promise UTF-8; text gives a file's name as its bytes.
+    errors = "replace" if fmt == "text" else "strict"
+    return done.stdout.decode("utf-8", errors), done.stderr.decode("utf-8")
 
 
-SUMMARY = "9 verified, 1 differ, 2 damaged; counted apart: 1 of other rules versions, 5 not replays"
+SUMMARY = "10 verified, 1 differ, 2 damaged; counted apart: 1 of other rules versions, 5 not replays"
 
 out, err = run("csv")
 check(err.replace("\r", "") == SUMMARY + "\n", "csv: the summary on stderr is %r" % err)
