@@ -192,6 +192,8 @@ void RankRuns(TRunTable& table) {
         TRunRow& row = rows[i];
         row.DuplicateOf = 0;
         row.DuplicateHow.clear();
+        row.Category = 0;
+        row.Place = 0;
         if (row.Sha256.empty()) continue;
         if (const auto same = bySha.find(row.Sha256); same != bySha.end()) {
             row.DuplicateOf = same->second + 1;

@@ -316,7 +316,7 @@ std::string TableHtml(const TRunTable& table, const std::string& page) {
         "<title>Mirelvon: checked runs</title>\n<style>\n"
         "body{font-family:sans-serif;margin:1em}table{border-collapse:collapse;margin-bottom:1.5em}"
         "th,td{border:1px solid #999;padding:.2em .5em;text-align:left}"
-        "td.n{text-align:right}code{font-size:.8em}\n"
+        "code{font-size:.8em}\n"
         "</style>\n</head>\n<body>\n<h1>Checked runs</h1>\n<p>" +
         Html(CountsLine(table.Counts)) + "</p>\n";
     auto fileCell = [&](const TRunRow& row) {
