@@ -27,12 +27,65 @@ bool IsReplayName(const std::string& text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return end == ".mrv";
 }
+
+// --format and --page, joined to their value or before it: true when `a`
+// is one of them (its value taken, `i` moved past it), with `wrong` set
+// when the value is missing or no format.
+bool TableOption(const std::vector<std::string>& args, std::size_t& i, TOptions& options,
+                 std::string& wrong) {
+    const std::string& a = args[i];
+    for (const char* name : {"--format", "--page"}) {
+        const std::string option = name;
+        if (a != option && a.rfind(option + "=", 0) != 0) continue;
+        std::string value;
+        if (a != option)
+            value = a.substr(option.size() + 1);
+        else if (i + 1 < args.size())
+            value = args[++i];
+        if (option == "--page") {
+            if (value.empty()) wrong = "mirelvon: --page takes the address of the game's page\n";
+            options.Page = value;
+        } else {
+            if (value != "text" && value != "csv" && value != "json" && value != "html")
+                wrong = "mirelvon: --format takes text, csv, json or html, not " +
+                        QuotedArgument(value) + "\n";
+            options.Format = value;
+        }
+        return true;
+    }
+    return false;
+}
+
+// After --verify: every other argument is one more input, but for --format
+// and --page.
+void VerifyInputs(const std::vector<std::string>& args, std::size_t i, TOptions& options) {
+    for (; i < args.size(); ++i) {
+        std::string wrong;
+        if (TableOption(args, i, options, wrong)) {
+            if (!wrong.empty() && options.Command != TCommand::Wrong) {
+                options.Command = TCommand::Wrong;
+                options.Wrong = wrong;
+            }
+            continue;
+        }
+        const std::string& a = args[i];
+        if (a.size() > 1 && a[0] == '-' && options.Command != TCommand::Wrong) {
+            options.Command = TCommand::Wrong;
+            options.Wrong =
+                "mirelvon: " + QuotedArgument(a) + " is no option of --verify\n" + UsageLine();
+            continue;
+        }
+        options.Files.push_back(a);
+    }
+}
 } // namespace
 
 TOptions ParseOptions(const std::vector<std::string>& args) {
     TOptions options;
+    std::string tableWrong;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (TableOption(args, i, options, tableWrong)) continue;
         if (a == "--version" || a == "-v" || a == "--help" || a == "-h") {
             options.Command = a == "--version" || a == "-v" ? TCommand::Version : TCommand::Help;
             return options;
@@ -49,6 +102,14 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
                 options.Wrong = "mirelvon: " + option + " takes a replay file\n";
             } else {
                 options.Command = option == "--verify" ? TCommand::Verify : TCommand::Replay;
+            }
+            if (options.Command == TCommand::Verify) {
+                options.Files.push_back(options.File);
+                if (!tableWrong.empty()) {
+                    options.Command = TCommand::Wrong;
+                    options.Wrong = tableWrong;
+                }
+                VerifyInputs(args, i + 1, options);
             }
             return options;
         }
@@ -94,6 +155,11 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
         }
         options.HasSeed = true;
     }
+    if (options.Command != TCommand::Wrong && (!options.Format.empty() || !options.Page.empty())) {
+        options.Command = TCommand::Wrong;
+        options.Wrong =
+            tableWrong.empty() ? "mirelvon: --format and --page go with --verify\n" : tableWrong;
+    }
     return options;
 }
 
@@ -119,12 +185,13 @@ std::string VersionText() {
 }
 
 std::string UsageLine() {
-    return "Usage: mirelvon [--seed N|LINK | --verify FILE|LINK | --replay FILE|LINK | FILE.mrv | "
-           "--help | --version]\n";
+    return "Usage: mirelvon [--seed N|LINK | --verify FILE|FOLDER|LINK... [--format F] "
+           "[--page URL] | --replay FILE|LINK | FILE.mrv | --help | --version]\n";
 }
 
 std::string HelpText(const std::string& settingsPlace) {
     return "Usage: mirelvon [--seed N | --seed LINK | --verify FILE | --verify LINK |\n"
+           "                --verify FILE|FOLDER|LINK... [--format F] [--page URL] |\n"
            "                --replay FILE | --replay LINK | FILE.mrv | --help |\n"
            "                --version]\n"
            "\n"
@@ -139,6 +206,12 @@ std::string HelpText(const std::string& settingsPlace) {
            "  --verify FILE   play the recorded run in FILE again without a window\n"
            "                  and say whether its result holds (status 0 it does,\n"
            "                  1 it does not, 2 the file cannot be played)\n"
+           "  --verify FILE|FOLDER|LINK...\n"
+           "                  several runs, or a folder's .mrv files, make a table:\n"
+           "                  a row each, places among runs of the same settings,\n"
+           "                  and the status of the worst row\n"
+           "  --format F      the table as text, csv, json or html\n"
+           "  --page URL      the page a table's runs link to (default index.html)\n"
            "  --replay FILE   show the recorded run in FILE in the window; Esc\n"
            "                  stops, any other key held goes faster; watching\n"
            "                  writes nothing\n"

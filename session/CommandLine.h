@@ -1,5 +1,7 @@
 // The program's options: --version and --help print and leave without a
-// window; --verify FILE checks a recorded run without a window; --replay
+// window; --verify FILE checks a recorded run without a window (several
+// files, folders and links make a table of them, in the --format asked
+// for, its runs linked to the --page that plays them); --replay
 // FILE shows it in the window (so does a FILE.mrv named alone, as a file
 // manager opens it; FILE may be a run's link, as the page makes them);
 // --seed N names the first run's layouts, and --seed LINK with a
@@ -23,6 +25,10 @@ struct TOptions {
     std::uint64_t Seed = 0; // the first run's seed (--seed N or --seed=N)
     std::string Wrong;      // with TCommand::Wrong: what is wrong, one line
     std::string File;       // with TCommand::Verify and Replay: the replay, as given
+    // With TCommand::Verify: every input, File first (files, folders, links).
+    std::vector<std::string> Files;
+    std::string Format;     // --format: "text", "csv", "json" or "html"; empty when not given
+    std::string Page;       // --page: the page a table's runs link to; empty when not given
     bool Opened = false;    // the replay was named alone, as a file manager opens it
     bool HasChallenge = false;
     TChallenge Challenge; // --seed with a challenge's link

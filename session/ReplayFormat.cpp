@@ -6,6 +6,7 @@
 #include "game/Rules.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace mirelvon {
 
@@ -110,7 +111,38 @@ bool Fits32(std::int64_t v) {
     return v >= INT32_MIN && v <= INT32_MAX;
 }
 
+// The header after the two versions; returns the mode's byte, which the
+// caller checks.
+std::uint32_t ReadHeaderRest(TReader& r, TReplayHeader& h) {
+    const std::uint32_t length = r.U8();
+    h.GameVersion.clear();
+    for (std::uint32_t i = 0; i < length; ++i)
+        h.GameVersion.push_back(static_cast<char>(r.U8()));
+    const std::uint32_t mode = r.U8();
+    h.StartStage = static_cast<std::int32_t>(r.U8());
+    h.LastStage = static_cast<std::int32_t>(r.U8());
+    h.GameTime = static_cast<std::int32_t>(r.Fixed(2));
+    h.Interval = static_cast<std::int32_t>(static_cast<std::uint32_t>(r.Fixed(4)));
+    h.Seed = r.Fixed(8);
+    return mode;
+}
+
 } // namespace
+
+bool ReadReplayHeader(std::span<const std::uint8_t> bytes, TReplayHeader& header) {
+    if (bytes.size() < sizeof Mark || !std::equal(Mark, Mark + sizeof Mark, bytes.begin()))
+        return false;
+    TReader r(bytes.subspan(sizeof Mark));
+    TReplayHeader h;
+    h.FormatVersion = static_cast<std::uint32_t>(r.Fixed(2));
+    h.RulesVersion = static_cast<std::uint32_t>(r.Fixed(2));
+    if (r.Short || h.FormatVersion != ReplayFormatVersion) return false;
+    const std::uint32_t mode = ReadHeaderRest(r, h);
+    if (r.Short || !PlayedMode(mode)) return false;
+    h.Mode = static_cast<TMode>(mode);
+    header = std::move(h);
+    return true;
+}
 
 std::string IntervalFault(std::int64_t interval) {
     if (interval >= ReplayMinInterval && interval <= ReplayMaxInterval) return {};
@@ -284,16 +316,7 @@ TReplayReading ReadReplay(std::span<const std::uint8_t> bytes) {
 
     // The checksum before anything else is believed; a file cut short is
     // told apart by its missing end.
-    const std::uint32_t length = r.U8();
-    h.GameVersion.clear();
-    for (std::uint32_t i = 0; i < length; ++i)
-        h.GameVersion.push_back(static_cast<char>(r.U8()));
-    const std::uint32_t mode = r.U8();
-    h.StartStage = static_cast<std::int32_t>(r.U8());
-    h.LastStage = static_cast<std::int32_t>(r.U8());
-    h.GameTime = static_cast<std::int32_t>(r.Fixed(2));
-    h.Interval = static_cast<std::int32_t>(static_cast<std::uint32_t>(r.Fixed(4)));
-    h.Seed = r.Fixed(8);
+    const std::uint32_t mode = ReadHeaderRest(r, h);
     if (r.Short) return fail("cut short");
     if (!PlayedMode(mode) || h.LastStage < 1 || h.LastStage > 100 || h.StartStage < 1 ||
         h.StartStage > h.LastStage || h.GameTime < 5 || h.GameTime > 180)

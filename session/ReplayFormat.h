@@ -118,6 +118,11 @@ struct TReplayReading {
 // cut short or beyond the bounds is refused with a reason.
 TReplayReading ReadReplay(std::span<const std::uint8_t> bytes);
 
+// The header of a replay of this format, whatever its rules version, read
+// without its checksum: what a file of another version says it was played
+// under. False when the bytes hold no such header.
+bool ReadReplayHeader(std::span<const std::uint8_t> bytes, TReplayHeader& header);
+
 // What a kept replay's first and last bytes tell without reading it whole:
 // that it is a replay of this format and rules version, and whether its end
 // holds the claim its file's name tells (how the run ended is read there)

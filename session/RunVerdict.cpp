@@ -31,25 +31,44 @@ std::string ClaimLine(const char* what, const TReplayClaim& c) {
 } // namespace
 
 TReplayVerdict VerifyReplay(std::span<const std::uint8_t> bytes) {
-    TReplayVerdict verdict;
     TReplayReading reading = ReadReplay(bytes);
     if (!reading.Ok) {
-        verdict.Text = "not played: " + reading.Error + "\n";
+        TReplayVerdict verdict;
+        verdict.Finding = "not played: " + reading.Error;
+        verdict.Text = verdict.Finding + "\n";
         return verdict;
     }
+    return VerifyReplay(std::move(reading.Replay));
+}
 
+TReplayVerdict VerifyReplay(TReplay played) {
+    TReplayVerdict verdict;
     TUnseenFrontEnd frontEnd;
     TFixedGlyphs glyphs;
     // The run's events are held once, by the session that plays them.
-    TReplaySession run(frontEnd, glyphs, std::move(reading.Replay));
+    TReplaySession run(frontEnd, glyphs, std::move(played));
     const TReplay& replay = run.Driver().Replay();
     if (!run.Start()) {
-        verdict.Text = "not played: the game did not start\n";
+        verdict.Finding = "not played: the game did not start";
+        verdict.Text = verdict.Finding + "\n";
         return verdict;
     }
     TReplayDriver& driver = run.Driver();
-    driver.PlayAll();
-    verdict.Ticks = run.Session().Form().RunTicks;
+    const TForm_Game& form = run.Session().Form();
+    // Each stage's end is noted as it is fed: the stage it ended, its ticks.
+    driver.StartRun();
+    while (!driver.AllFed()) {
+        driver.PlayUntil();
+        const TReplayEvent& next = replay.Events[driver.Fed()];
+        // A cleared stage's number has moved on to the next by then; the
+        // run's last cleared stage is the one.
+        const bool cleared = form.GameState == gsCleared || form.GameState == gsAllCleared;
+        const TStageOutcome outcome{cleared ? form.RunLastStage : form.Stage, form.GameState,
+                                    form.RunTicks};
+        if (!driver.FeedNext()) break;
+        if (next.Kind == TReplayEventKind::Checkpoint) verdict.Outcomes.push_back(outcome);
+    }
+    verdict.Ticks = form.RunTicks;
     verdict.Checkpoints = driver.Checkpoints();
     if (driver.Ended()) verdict.Replayed = driver.Replayed();
     std::string differs = driver.Differs();
@@ -59,11 +78,14 @@ TReplayVerdict VerifyReplay(std::span<const std::uint8_t> bytes) {
         differs = "differs: the result played again is not the one claimed";
     if (differs.empty() && replay.Claim.Ending == TRunEnding::None)
         differs = "differs: the run never ended";
-    if (differs.empty() && replay.Header.Interval <= 0)
+    if (differs.empty() && replay.Header.Interval <= 0) {
+        verdict.WatchOnly = true;
         differs = "not verified: with Interval " + std::to_string(replay.Header.Interval) +
                   " its ticks took the player's clock, so it can be watched but not proven";
+    }
     verdict.Status = differs.empty() ? ReplayAgrees : ReplayDiffers;
-    verdict.Text += differs.empty() ? "verified\n" : differs + "\n";
+    verdict.Finding = differs.empty() ? "verified" : differs;
+    verdict.Text += verdict.Finding + "\n";
     return verdict;
 }
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mirelvon::test {
@@ -484,6 +485,24 @@ TEST(CommandLine, OptionsAndTheirTexts) {
         const TOptions o = ParseOptions(line);
         EXPECT_EQ(o.Command, TCommand::Wrong);
         EXPECT_NE(o.Wrong.find("--verify takes"), std::string::npos);
+    }
+    // Many inputs make a table; --format and --page go with --verify only.
+    const TOptions table = ParseOptions(
+        Args{"--format=csv", "--verify", "a.mrv", "runs", "--page", "https://x/#", "b.mrv"});
+    EXPECT_EQ(table.Command, TCommand::Verify);
+    EXPECT_EQ(table.Files, (Args{"a.mrv", "runs", "b.mrv"}));
+    EXPECT_EQ(table.Format, "csv");
+    EXPECT_EQ(table.Page, "https://x/#");
+    for (const auto& [line, says] : std::vector<std::pair<Args, std::string>>{
+             {{"--verify", "a", "--format", "xml"}, "--format takes text, csv, json or html"},
+             {{"--verify", "a", "--format"}, "--format takes"},
+             {{"--verify", "a", "--page"}, "--page takes"},
+             {{"--verify", "a", "-x"}, "\"-x\" is no option of --verify"},
+             {{"--format", "csv"}, "--format and --page go with --verify"},
+             {{"--format", "xml", "--verify", "a"}, "--format takes"}}) {
+        const TOptions o = ParseOptions(line);
+        EXPECT_EQ(o.Command, TCommand::Wrong) << line.back();
+        EXPECT_NE(o.Wrong.find(says), std::string::npos) << o.Wrong;
     }
     const TOptions watch = ParseOptions(Args{"--replay", "run.mrv", "--verify", "x"});
     EXPECT_EQ(watch.Command, TCommand::Replay);

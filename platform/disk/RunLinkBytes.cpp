@@ -1,4 +1,4 @@
-// Unpacking a run's link with zlib.
+// Packing and unpacking a run's link with zlib.
 #include "platform/disk/RunLinkBytes.h"
 
 #include <zlib.h>
@@ -36,6 +36,21 @@ TUnpacking InflateRaw(std::span<const std::uint8_t> packed, std::size_t most,
            : status == Z_STREAM_END ? TUnpacking::PastTheEnd
            : status == Z_BUF_ERROR  ? TUnpacking::CutShort
                                     : TUnpacking::Damaged;
+}
+
+std::vector<std::uint8_t> DeflateRaw(std::span<const std::uint8_t> bytes) {
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    std::vector<std::uint8_t> packed(deflateBound(&z, static_cast<uLong>(bytes.size())));
+    z.next_in = const_cast<Bytef*>(bytes.data());
+    z.avail_in = static_cast<uInt>(bytes.size());
+    z.next_out = packed.data();
+    z.avail_out = static_cast<uInt>(packed.size());
+    const bool done = deflate(&z, Z_FINISH) == Z_STREAM_END;
+    packed.resize(done ? z.total_out : 0);
+    deflateEnd(&z);
+    return packed;
 }
 
 } // namespace mirelvon

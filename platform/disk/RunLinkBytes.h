@@ -1,4 +1,4 @@
-// zlib's raw inflate, lent to the reading of a run's link
+// zlib's raw deflate and inflate, lent to the reading of a run's link
 // (session/ReplayLink.h, TRunUnpacker) on the desktop.
 #pragma once
 
@@ -14,5 +14,8 @@ namespace mirelvon {
 // `most` of them; anything but Whole leaves `bytes` empty.
 TUnpacking InflateRaw(std::span<const std::uint8_t> packed, std::size_t most,
                       std::vector<std::uint8_t>& bytes);
+
+// `bytes` packed as raw deflate, for a run's link; empty when zlib fails.
+std::vector<std::uint8_t> DeflateRaw(std::span<const std::uint8_t> bytes);
 
 } // namespace mirelvon

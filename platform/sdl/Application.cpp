@@ -6,6 +6,8 @@
 #include "platform/disk/DiskSettingsStore.h"
 #include "platform/disk/ReplayFile.h"
 #include "platform/disk/ReplayShelfDisk.h"
+#include "platform/disk/RunFiles.h"
+#include "platform/disk/RunLinkBytes.h"
 #include "platform/sdl/GameFonts.h"
 #include "platform/sdl/Gamepad.h"
 #include "platform/sdl/InstalledGame.h"
@@ -17,6 +19,7 @@
 #include "records/MemorySettingsStore.h"
 #include "records/SettingsText.h"
 #include "session/CommandLine.h"
+#include "session/RunTableFormats.h"
 #include "session/RunVerdict.h"
 #include "session/Session.h"
 
@@ -30,6 +33,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace mirelvon::platform {
 
@@ -135,6 +140,27 @@ int RunApplication(int argc, char** argv) {
                 std::fputs(message.c_str(), stderr);
             return 2;
         }
+    }
+    if (command == TCommand::Verify &&
+        TableWanted(options.Files.size(), IsRunFolder(ArgumentPath(options.File)),
+                    options.Format)) {
+        // Many runs: a table of them, checked on every core; how far it has
+        // come shows only on a terminal.
+        const bool terminal = ::isatty(STDERR_FILENO) == 1;
+        TCheckOptions check;
+        check.Workers = 0;
+        check.Pack = DeflateRaw;
+        if (terminal)
+            check.Progress = [](std::size_t done, std::size_t total) {
+                const std::string line = ProgressText(done, total);
+                std::fputs(line.c_str(), stderr);
+            };
+        const TTableAnswer answer =
+            VerifyTable(TDiskRunInputs(options.Files), options.Format, options.Page, check);
+        std::fputs(answer.Out.c_str(), stdout);
+        std::fflush(stdout);
+        std::fputs(answer.Summary.c_str(), stderr);
+        return answer.Status;
     }
     if (command == TCommand::Verify) {
         // No window and no SDL: the run is played again where nobody sees it.

@@ -3,7 +3,8 @@
 // game's keys, runs the game's steps on a timer only while the game has work
 // (none on the title, one per tick in a stage, none while the tab is
 // hidden), keeps the settings file and the replays of finished runs in
-// localStorage, checks and plays a replay the player opens, and has a
+// localStorage, checks and plays a replay the player opens (several opened
+// at once make a table of them, checked on a worker of the page's own), and has a
 // service worker keep the page for offline play.
 //
 // ?seed=N (0 to 2^64 - 1) names the first run, as the desktop's --seed N:
@@ -535,6 +536,17 @@
   document.getElementById("replay").addEventListener("change", (e) => {
     const input = e.target;
     const file = input.files && input.files[0];
+    if (input.files && input.files.length > 1) {
+      const files = Array.from(input.files);
+      input.value = "";
+      // What a link, a challenge or one replay said before no longer holds.
+      forget("link", "challenge", "replay");
+      linked.hidden = true;
+      verdict.hidden = true;
+      fromLink = null;
+      if (game) checkTable(files);
+      return;
+    }
     input.value = "";
     if (!file || !game) return;
     // What a link or a challenge said before no longer holds.
@@ -562,6 +574,124 @@
       canvas.focus();
     }, (err) => say(file.name + " could not be read: " + err.message, false, "replay"));
   });
+
+  // --- several replays: a table of them, as the desktop's --verify makes it --
+  // Checked on a worker of the page's own (check.js), so the tab stays
+  // responsive; one table for each category of rules and settings, places
+  // for verified runs, each run to watch, and the table as CSV.
+  let tableWorker = null;
+  let tableCsvUrl = null;
+  function checkTable(files) {
+    const box = document.getElementById("table");
+    const status = document.getElementById("table-status");
+    const body = document.getElementById("table-body");
+    const csv = document.getElementById("table-csv");
+    box.hidden = false;
+    body.textContent = "";
+    csv.hidden = true;
+    status.textContent = "Checking " + files.length + " runs...";
+    if (tableWorker) tableWorker.terminate(); // a table asked for before is dropped
+    tableWorker = new Worker("check.js");
+    tableWorker.onmessage = (e) => {
+      const m = e.data;
+      if (m.error) {
+        status.textContent = "The runs could not be checked: " + m.error;
+        return;
+      }
+      if (m.done !== undefined) {
+        status.textContent = "Checked " + m.done + " of " + m.total + " runs...";
+        return;
+      }
+      const table = JSON.parse(m.json);
+      status.textContent = table.summary.line;
+      if (tableCsvUrl) URL.revokeObjectURL(tableCsvUrl);
+      tableCsvUrl = URL.createObjectURL(new Blob([m.csv], { type: "text/csv" }));
+      csv.href = tableCsvUrl;
+      csv.hidden = false;
+      showTable(table, files, body);
+      tableWorker.terminate();
+      tableWorker = null;
+      layout();
+    };
+    tableWorker.postMessage({ files: files });
+  }
+  function cells(tr, texts) {
+    for (const t of texts) {
+      const td = document.createElement("td");
+      td.textContent = t === null || t === undefined ? "" : String(t);
+      tr.appendChild(td);
+    }
+  }
+  function stagesText(run) {
+    return run.stages.map((s) => s.stage + ": " + (s.seconds === null ? s.ticks + " ticks" : s.seconds.toFixed(2) + " s") +
+      (s.attempts > 1 ? " (" + s.attempts + " attempts)" : "")).join(", ");
+  }
+  function showTable(table, files, body) {
+    const head = (names) => {
+      const tr = document.createElement("tr");
+      for (const n of names) {
+        const th = document.createElement("th");
+        th.textContent = n;
+        tr.appendChild(th);
+      }
+      const thead = document.createElement("thead");
+      thead.appendChild(tr);
+      return thead;
+    };
+    const watchButton = (run) => {
+      const td = document.createElement("td");
+      const button = document.createElement("button");
+      button.textContent = "Watch";
+      button.addEventListener("click", () => {
+        files[run.row - 1].arrayBuffer().then((buffer) => {
+          openRun(new Uint8Array(buffer), WATCH);
+          step();
+          canvas.focus();
+        }, (err) => say(files[run.row - 1].name + " could not be read: " + err.message, false, "replay"));
+      });
+      td.appendChild(button);
+      return td;
+    };
+    const played = new Set(["verified", "differs", "can be watched, not proven"]);
+    for (const c of table.categories) {
+      const h3 = document.createElement("h3");
+      h3.textContent = "Category " + c.category + ": rules version " + c.rules_version + ", " + c.mode +
+        " from stage " + c.start_stage + ", LastStage " + c.LastStage + ", GameTime " + c.GameTime +
+        ", Interval " + c.Interval;
+      const t = document.createElement("table");
+      t.appendChild(head(["Place", "Name", "Score played again", "Verdict", "Stage times", "Ticks", "File", ""]));
+      const tbody = document.createElement("tbody");
+      for (const r of c.rows) {
+        const run = table.runs[r - 1];
+        const tr = document.createElement("tr");
+        const verdictText = run.detail + (run.duplicate_of ? "; " + run.duplicate_how + " as row " + run.duplicate_of : "");
+        cells(tr, [run.place, run.name, run.played_score, verdictText,
+                   played.has(run.verdict) ? stagesText(run) : "", played.has(run.verdict) ? run.ticks : "", run.file]);
+        if (played.has(run.verdict)) tr.appendChild(watchButton(run));
+        else cells(tr, [""]);
+        tbody.appendChild(tr);
+      }
+      t.appendChild(tbody);
+      body.appendChild(h3);
+      body.appendChild(t);
+    }
+    const unread = table.runs.filter((run) => run.category === null);
+    if (unread.length) {
+      const h3 = document.createElement("h3");
+      h3.textContent = "Not played";
+      const t = document.createElement("table");
+      t.appendChild(head(["Row", "File", "Why"]));
+      const tbody = document.createElement("tbody");
+      for (const run of unread) {
+        const tr = document.createElement("tr");
+        cells(tr, [run.row, run.file, run.detail]);
+        tbody.appendChild(tr);
+      }
+      t.appendChild(tbody);
+      body.appendChild(h3);
+      body.appendChild(t);
+    }
+  }
 
   // --- runs and challenges as links ---------------------------------------
   // The address a link is made on: this page, without its query or fragment.

@@ -6,6 +6,8 @@
 #include "platform/disk/DiskSettingsStore.h"
 #include "platform/disk/ReplayFile.h"
 #include "platform/disk/ReplayShelfDisk.h"
+#include "platform/disk/RunFiles.h"
+#include "platform/disk/RunLinkBytes.h"
 #include "platform/win32/GameWindow.h"
 #include "platform/win32/GdiGlyphs.h"
 #include "platform/win32/NumberLocale.h"
@@ -17,6 +19,7 @@
 #include "records/SettingsText.h"
 #include "session/CommandLine.h"
 #include "session/KeyPresets.h"
+#include "session/RunTableFormats.h"
 #include "session/RunVerdict.h"
 #include "session/Session.h"
 
@@ -207,6 +210,32 @@ int RunApplication(const std::vector<std::string>& args) {
         PrintAnswer(HelpText(TDiskSettingsStore(SettingsPlace()).Where()));
         return 0;
     case TCommand::Verify: {
+        if (TableWanted(options.Files.size(), IsRunFolder(ArgumentPath(options.File)),
+                        options.Format)) {
+            // Many runs: a table of them, checked on every core; how far it
+            // has come shows only in a console.
+            HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+            DWORD mode = 0;
+            const bool console = err != nullptr && err != INVALID_HANDLE_VALUE &&
+                                 GetConsoleMode(err, &mode) != FALSE;
+            auto toErrors = [err](const std::string& text) {
+                DWORD written = 0;
+                if (err != nullptr && err != INVALID_HANDLE_VALUE && !text.empty())
+                    WriteFile(err, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+            };
+            TCheckOptions check;
+            check.Workers = 0;
+            check.Pack = DeflateRaw;
+            if (console)
+                check.Progress = [&](std::size_t done, std::size_t total) {
+                    toErrors(ProgressText(done, total));
+                };
+            const TTableAnswer answer =
+                VerifyTable(TDiskRunInputs(options.Files), options.Format, options.Page, check);
+            PrintAnswer(answer.Out);
+            toErrors(answer.Summary);
+            return answer.Status;
+        }
         // No window: the run is played again where nobody sees it.
         const TVerifyAnswer answer = VerifyArgument(
             DiskRunArgument(std::filesystem::path(Wide(options.File)), options.File));

@@ -1093,6 +1093,47 @@ def opening_replays(b, server):
     g.tab.close()
 
 
+def table_of_replays(b, server):
+    """Several replays opened at once make a table, as the desktop's --verify
+    does: checked on the page's worker, a table for each category and one for
+    what was not played, each played run with Watch, the table as CSV; a
+    name holding '<' and '&' is shown as text."""
+    g = Game(b.tab(), server, laid("last"))
+    g.key("Escape")  # the title's save, as watching begins with
+    named = corpus_bytes(CORPUS.index(next(p for p in CORPUS if p.endswith("normal-retry-clear.mrv"))))
+    named = named.replace(b"\x31\x03AAA\x00", b"\x31\x03<&b\x00")
+    named = named[:-4] + fnv1a(named[:-4]).to_bytes(4, "little")
+    paths = list(CORPUS)
+    for name, data in (("named.mrv", named), ("settings.mrv", b"[Basic]\r\nLastStage=30\r\n")):
+        paths.append(os.path.join(OUT, name))
+        with open(paths[-1], "wb") as f:
+            f.write(data)
+    root = g.tab.send("DOM.getDocument")["root"]["nodeId"]
+    node = g.tab.send("DOM.querySelector", {"nodeId": root, "selector": "#replay"})["nodeId"]
+    g.tab.send("DOM.setFileInputFiles", {"files": paths, "nodeId": node})
+    g.tab.wait_for("!document.getElementById('table-csv').hidden", 60)
+    status = g.tab.js("document.getElementById('table-status').textContent")
+    check("table: the runs are counted as the desktop counts them",
+          status == "%d verified, 0 differ, 0 damaged; counted apart: 1 not replays" % (len(CORPUS) + 1),
+          status)
+    tables = g.tab.js("document.querySelectorAll('#table-body table').length")
+    check("table: a table for each category and one for what was not played", tables == len(CORPUS) + 1,
+          repr(tables))
+    cells = g.tab.js("Array.from(document.querySelectorAll('#table-body td')).map((td) => td.innerHTML)")
+    check("table: the name is shown as text", "&lt;&amp;b" in cells and not any("<&" in c for c in cells))
+    csv_text = g.tab.js("fetch(document.getElementById('table-csv').href).then((r) => r.text())")
+    check("table: the CSV holds a row each",
+          csv_text.startswith("row,file,sha256,") and csv_text.count("\r\n") == len(paths) + 1, csv_text[:200])
+    watch = g.tab.js("document.querySelectorAll('#table-body td button').length")
+    check("table: each played run can be watched", watch == len(CORPUS) + 1, repr(watch))
+    g.tab.js("document.querySelector('#table-body td button').click()")
+    g.tab.wait_for("mirelvonTest.watching()")
+    g.key("Escape")
+    check("table: a run of the table is watched, Esc back to the title",
+          not g.tab.js("mirelvonTest.watching()") and g.tab.js("mirelvonTest.state()") == 1)
+    g.tab.close()
+
+
 # --- runs and challenges as links --------------------------------------------
 LINUX = os.environ.get("MIRELVON_LINUX", "")
 
@@ -1433,7 +1474,8 @@ def main():
                      carrying_files, lines_kept_as_stored,
                      keys_and_scale, without_storage, failed_load, the_page, saved_note, offline, phones,
                      first_hour,
-                     replay_of_a_run, replays_give_way, opening_replays, run_links, kept_runs, challenge_link,
+                     replay_of_a_run, replays_give_way, opening_replays, table_of_replays, run_links, kept_runs,
+                     challenge_link,
                      damaged_links, links_agree):
             # ONLY=name,name runs some of the tests.
             if os.environ.get("ONLY") and test.__name__ not in os.environ["ONLY"].split(","):
