@@ -1,6 +1,8 @@
 // Section [Window] of the settings file.
 #include "records/WindowSettings.h"
 
+#include <algorithm>
+
 namespace mirelvon {
 
 namespace {
@@ -15,6 +17,8 @@ TWindowSettings ReadWindowSettings(const TIniDocument& ini) {
     s.PauseOnFocusLoss = ini.ReadInteger(Section, "PauseOnFocusLoss", 0) != 0;
     s.Palette = ini.ReadInteger(Section, "Palette", PaletteGame);
     if (s.Palette != PaletteColourBlind) s.Palette = PaletteGame;
+    s.Sound = std::clamp<std::int32_t>(ini.ReadInteger(Section, "Sound", 0), 0, MaxSoundVolume);
+    s.SoundOff = ini.ReadInteger(Section, "SoundOff", 0) != 0;
     return s;
 }
 
@@ -35,6 +39,14 @@ void WriteWindowSettings(TIniDocument& ini, const TWindowSettings& settings) {
         ini.WriteInteger(Section, "Palette", settings.Palette);
     else
         ini.RemoveKey(Section, "Palette");
+    if (settings.Sound != 0)
+        ini.WriteInteger(Section, "Sound", settings.Sound);
+    else
+        ini.RemoveKey(Section, "Sound");
+    if (settings.SoundOff)
+        ini.WriteInteger(Section, "SoundOff", 1);
+    else
+        ini.RemoveKey(Section, "SoundOff");
     ini.RemoveSectionIfEmpty(Section);
 }
 

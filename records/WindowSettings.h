@@ -1,8 +1,8 @@
 // The window's own settings, kept in section [Window] of the settings file:
 // fullscreen or not, the whole factor the player chose for the window,
-// whether a stage pauses when the window loses the focus, and the palette the
-// picture is shown in. The session and the front ends read and change them;
-// the game's rules never look at them. Every key is written only when it
+// whether a stage pauses when the window loses the focus, the palette the
+// picture is shown in, and the sound's volume and whether it is muted. The session and the front
+// ends read and change them; the game's rules never look at them. Every key is written only when it
 // differs from its default, so a file of a player who never touched them
 // stays exactly as it was.
 #pragma once
@@ -18,17 +18,24 @@ namespace mirelvon {
 constexpr std::int32_t PaletteGame = 0;
 constexpr std::int32_t PaletteColourBlind = 1;
 
+// The sound's loudest volume; 0 is silence, the game's default.
+constexpr std::int32_t MaxSoundVolume = 10;
+
 struct TWindowSettings {
     bool Fullscreen = false;
     std::int32_t Scale = 0; // 0: the automatic factor from the screen's density
     bool PauseOnFocusLoss = false;
     std::int32_t Palette = PaletteGame;
+    std::int32_t Sound = 0; // the volume, 0 to MaxSoundVolume
+    bool SoundOff = false;  // muted, with the volume kept for unmuting
     friend bool operator==(const TWindowSettings&, const TWindowSettings&) = default;
 };
 
 // "Fullscreen" and "PauseOnFocusLoss" are on for any number but 0; a "Scale"
 // below 1, or one that is no number, is the automatic factor; a "Palette"
-// this copy does not know is the game's own.
+// this copy does not know is the game's own; a "Sound" outside 0 to 10 is
+// taken to the nearer end, one that is no number is 0; "SoundOff" is on for
+// any number but 0.
 TWindowSettings ReadWindowSettings(const TIniDocument& ini);
 
 // Writes the keys that differ from the defaults; a key back at its default

@@ -36,6 +36,7 @@ std::vector<std::string> KeyCardLines(TGameState screen, const TKeyCardFacts& fa
     if (screen == gsTitle && facts.KeptRuns) lines.push_back("Watch a ranked run\t1 to 5");
     lines.push_back("Pause a stage, resume\tP, Pause");
     lines.push_back("This card, close it\tF1 (or Esc)");
+    lines.push_back("Sound on, off\tM");
     lines.push_back("Fullscreen\tF11, Alt+Return");
     lines.push_back("Window larger, smaller\t+  -");
     if (facts.Controller) {

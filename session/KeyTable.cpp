@@ -49,6 +49,7 @@ constexpr TKeyRule KeyTable[] = {
     {vkP, TAlt::Any, Own(TSessionKey::Pause)},
     {vkPause, TAlt::Any, Own(TSessionKey::Pause)},
     {vkF1, TAlt::Any, Own(TSessionKey::KeyCard)},
+    {vkM, TAlt::Any, Own(TSessionKey::Mute)},
 };
 
 } // namespace

@@ -56,6 +56,8 @@ int VirtualKey(const SDL_Keysym& key) {
         return vkPause;
     case SDLK_F1:
         return vkF1;
+    case SDLK_m:
+        return vkM;
     default:
         return 0;
     }

@@ -115,6 +115,17 @@
     return text;
   }
 
+  // The page's sound: a browser lets a page sound only after the player's
+  // first key or tap, so the audio starts there.
+  let audio = null;
+  let sounding = null;
+  function startAudio() {
+    if (audio || !window.AudioContext) return;
+    audio = new AudioContext();
+  }
+  window.addEventListener("keydown", startAudio, { capture: true });
+  window.addEventListener("pointerdown", startAudio, { capture: true });
+
   // --- what the game asks of the page (platform/web/*.cpp) ----------------
   const page = {
     showError: (text) => say(text, false),
@@ -164,6 +175,19 @@
     },
     showWindow() {
       canvas.style.visibility = "visible";
+    },
+    // A sound of the game: mono 16-bit samples at 22050 Hz. The newest cuts
+    // what is left of the last.
+    playSound(samples) {
+      if (!audio || document.hidden) return;
+      const buffer = audio.createBuffer(1, samples.length, 22050);
+      const data = buffer.getChannelData(0);
+      for (let i = 0; i < samples.length; i++) data[i] = samples[i] / 32768;
+      if (sounding) sounding.stop();
+      sounding = audio.createBufferSource();
+      sounding.buffer = buffer;
+      sounding.connect(audio.destination);
+      sounding.start();
     },
     present(rgba, width, height, x, y, w, h) {
       context.putImageData(new ImageData(rgba, width, height), 0, 0, x, y, w, h);
@@ -293,6 +317,7 @@
     if (!game) return false;
     const taken = game._mirelvon_key(code, alt ? 1 : 0, repeat ? 1 : 0) !== 0;
     step();
+    if (code === 0x4d) showVolume();
     return taken;
   }
   function leftFullscreen() {
@@ -306,7 +331,7 @@
   const keyCodes = {
     ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40, Enter: 13, Escape: 27, F11: 0x7a,
     "+": 0xbb, "=": 0xbb, "-": 0xbd, NumpadAdd: 0x6b, NumpadSubtract: 0x6d,
-    KeyP: 0x50, Pause: 0x13, F1: 0x70,
+    KeyP: 0x50, Pause: 0x13, F1: 0x70, KeyM: 0x4d,
     // The number row by its place (not the keypad): a ranking entry's run.
     Digit1: 0x31, Digit2: 0x32, Digit3: 0x33, Digit4: 0x34, Digit5: 0x35,
   };
@@ -395,6 +420,16 @@
   function showPalette() {
     if (game) palette.checked = game._mirelvon_palette() === 1;
   }
+  // The volume, kept there too; M changes it from the keyboard.
+  const volume = document.getElementById("volume");
+  function showVolume() {
+    if (game) volume.value = String(Math.max(0, game._mirelvon_volume()));
+  }
+  volume.addEventListener("input", () => {
+    if (!game) return;
+    game._mirelvon_set_volume(Number(volume.value));
+  });
+  volume.addEventListener("change", () => canvas.focus());
   palette.addEventListener("change", () => {
     if (!game) return;
     game._mirelvon_set_palette(palette.checked ? 1 : 0);
@@ -411,6 +446,7 @@
       game._mirelvon_storage_changed();
       step();
       showPalette();
+      showVolume();
     }
   });
   window.addEventListener("gamepadconnected", () => step());
@@ -442,6 +478,7 @@
       const loaded = game._mirelvon_load_file(p, bytes.length);
       quietRestart = false;
       showPalette();
+      showVolume();
       if (loaded === 1)
         say(file.name + " was loaded: its settings are taken and its ranking merged with this browser's.", true);
       else if (loaded === 2)
@@ -806,6 +843,7 @@
         listRuns();
         step();
         showPalette();
+        showVolume();
         if (location.hash.startsWith("#run=")) openRunLink();
         keepForOffline();
       })
