@@ -317,7 +317,11 @@
     if (!game) return false;
     const taken = game._mirelvon_key(code, alt ? 1 : 0, repeat ? 1 : 0) !== 0;
     step();
-    if (code === 0x4d) showVolume();
+    if (code === 0x4d) {
+      // M changed the sound: kept at once, as the volume control's choice is.
+      game._mirelvon_save();
+      showVolume();
+    }
     return taken;
   }
   function leftFullscreen() {

@@ -144,7 +144,7 @@ class Tab:
                  "Left": ("ArrowLeft", "ArrowLeft", 37), "Up": ("ArrowUp", "ArrowUp", 38),
                  "Right": ("ArrowRight", "ArrowRight", 39), "Down": ("ArrowDown", "ArrowDown", 40),
                  "Shift": ("Shift", "ShiftLeft", 16), "P": ("p", "KeyP", 0x50),
-                 "F1": ("F1", "F1", 0x70)}
+                 "F1": ("F1", "F1", 0x70), "M": ("m", "KeyM", 0x4D)}
         key, code, vk = codes[name]
         params = {"key": key, "code": code, "windowsVirtualKeyCode": vk,
                   "autoRepeat": repeat, "modifiers": 1 if alt else 0}
