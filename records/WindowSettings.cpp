@@ -1,6 +1,7 @@
 // Section [Window] of the settings file.
 #include "records/WindowSettings.h"
 
+#include <algorithm>
 #include <string>
 
 namespace mirelvon {
@@ -47,6 +48,8 @@ TWindowSettings ReadWindowSettings(const TIniDocument& ini) {
     for (int n = 0; n < KeyPresetCount; ++n)
         if (EqualsNoCase(keys, KeyPresetName(static_cast<TKeyPreset>(n))))
             s.Keys = static_cast<TKeyPreset>(n);
+    s.Sound = std::clamp<std::int32_t>(ini.ReadInteger(Section, "Sound", 0), 0, MaxSoundVolume);
+    s.SoundOff = ini.ReadInteger(Section, "SoundOff", 0) != 0;
     return s;
 }
 
@@ -71,6 +74,14 @@ void WriteWindowSettings(TIniDocument& ini, const TWindowSettings& settings) {
         ini.WriteString(Section, "Keys", KeyPresetName(settings.Keys));
     else
         ini.RemoveKey(Section, "Keys");
+    if (settings.Sound != 0)
+        ini.WriteInteger(Section, "Sound", settings.Sound);
+    else
+        ini.RemoveKey(Section, "Sound");
+    if (settings.SoundOff)
+        ini.WriteInteger(Section, "SoundOff", 1);
+    else
+        ini.RemoveKey(Section, "SoundOff");
     ini.RemoveSectionIfEmpty(Section);
 }
 

@@ -47,6 +47,7 @@ std::vector<std::string> KeyCardLines(TGameState screen, const TKeyCardFacts& fa
         lines.push_back(std::string("Next key preset\tF2 (now ") + KeyPresetName(facts.Keys) + ")");
     lines.push_back("Pause a stage, resume\tP, Pause");
     lines.push_back("This card, close it\tF1 (or Esc)");
+    lines.push_back("Sound on, off\tM");
     lines.push_back("Fullscreen\tF11, Alt+Return");
     lines.push_back(facts.InPage ? "Picture larger, smaller\t+  -"
                                  : "Window larger, smaller\t+  -");

@@ -50,6 +50,7 @@ constexpr TKeyRule KeyTable[] = {
     {vkPause, TAlt::Any, Own(TSessionKey::Pause)},
     {vkF1, TAlt::Any, Own(TSessionKey::KeyCard)},
     {vkF2, TAlt::Any, Own(TSessionKey::KeyPreset)},
+    {vkM, TAlt::Any, Own(TSessionKey::Mute)},
 };
 
 } // namespace

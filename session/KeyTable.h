@@ -12,8 +12,9 @@ namespace mirelvon {
 // or the keypad) and "-" (also on the keypad) step the scale.
 constexpr int vkF11 = 0x7A, vkAdd = 0x6B, vkSubtract = 0x6D, vkOemPlus = 0xBB, vkOemMinus = 0xBD;
 // The session's own keys: P or Pause stop and resume a stage; F1 shows the
-// keys of the screen; F2 on the title goes round the key presets.
-constexpr int vkPause = 0x13, vkP = 0x50, vkF1 = 0x70, vkF2 = 0x71;
+// keys of the screen; F2 on the title goes round the key presets; M mutes
+// and unmutes the sound.
+constexpr int vkPause = 0x13, vkP = 0x50, vkF1 = 0x70, vkF2 = 0x71, vkM = 0x4D;
 
 // The number row's 1 to 5 (not the keypad's): on the title, the run of that
 // ranking entry watched.
@@ -24,7 +25,7 @@ enum class TWindowKey { NotTheWindows, Fullscreen, Larger, Smaller };
 
 // A key of the session's own, between the game and the window: it never
 // reaches the game's key handler and acts once while held.
-enum class TSessionKey { None, Pause, KeyCard, KeyPreset };
+enum class TSessionKey { None, Pause, KeyCard, KeyPreset, Mute };
 
 // What a key does: nothing, the game's (Return, Esc, the arrows, whose
 // auto-repeats count as presses), the window's or the session's (once while

@@ -60,6 +60,8 @@ class TReplayWatch {
     // game's session's, which ends the watch).
     void KeyDown() { pace_.SetSpeed(FastForward); }
     void KeyUp() { pace_.SetSpeed(1); }
+    // A held key runs it faster now.
+    bool Fast() const { return pace_.Speed() != 1; }
     // The run has played up to its last key (its last outcome screen), or
     // went astray and waits for nothing more.
     bool AtEnd() const;

@@ -13,7 +13,8 @@ namespace mirelvon {
 TSession::TSession(const TSessionParts& parts)
     : parts_(parts), glyphs_(std::make_unique<TGlyphCache>(*parts.Glyphs)),
       painter_(std::make_unique<TFormPainter>(*glyphs_)), random_(parts.Seeds.Peek()),
-      policy_(settings_.Records.WindowSettings), pads_(parts.Pads), seeds_(parts.Seeds) {
+      policy_(settings_.Records.WindowSettings), pads_(parts.Pads), seeds_(parts.Seeds),
+      sound_(settings_.Records.WindowSettings, parts.Sound) {
     form_ = std::make_unique<TForm_Game>(*parts_.Clock, random_, *glyphs_, *parts_.Store, settings_,
                                          parts_.ExeDir);
     form_->Numbers = parts_.Numbers;
@@ -154,6 +155,7 @@ TSession::TStep TSession::Step() {
 }
 
 void TSession::Idle() {
+    const TCueFacts heard = CueFactsNow();
     const TGameState before = form_->GameState;
     const std::int64_t ticks = form_->RunTicks;
     const bool wasPaused = form_->Paused;
@@ -163,6 +165,7 @@ void TSession::Idle() {
     });
     if (form_->CloseRequested) closing_ = true;
     NotePause(wasPaused); // one asked for during the start messages
+    RaiseCues(heard);
     if (!recorder_.Recording() || form_->RunTicks == ticks) return;
     // Only with Interval <= 0 does a tick take off what the clock says.
     if (form_->Rules.Interval <= 0) recorder_.Elapsed(form_->RunTicks, form_->TickElapsed);
@@ -219,8 +222,10 @@ void TSession::Key(int virtualKey) {
     }
     // The score is gone once the title shows again.
     TRunEnd run{RunNow(), form_->Score, form_->RunLastStage, 5};
+    const TCueFacts heard = CueFactsNow();
     if (!Guarded([&] { form_->FormKeyDown(virtualKey); })) exposeAll_ = true;
     if (form_->CloseRequested) closing_ = true;
+    RaiseCues(heard);
 
     const TGameState after = form_->GameState;
     const bool leftTheRun = (before == gsFailed && virtualKey == vkEscape) ||
@@ -243,6 +248,58 @@ void TSession::Key(int virtualKey) {
                 settings_.Records.ScoreRanks[static_cast<std::size_t>(ended_.RankIndex)].Name);
         Settled(ended_);
     }
+}
+
+TSession::TCueFacts TSession::CueFactsNow() const {
+    const TForm_Game& f = *form_;
+    return {f.GameState, f.StartPhase, f.RestTime, f.Mode, f.Stage, f.NameCursor, f.EditName};
+}
+
+void TSession::RaiseCues(const TCueFacts& before) {
+    const TForm_Game& f = *form_;
+    // A stopped stage, or one about to stop, is silent, and so is all
+    // under the key card: its "Go!" passes unheard.
+    if (f.Paused || f.PauseAsked || KeyCardShown()) return;
+    const TGameState now = f.GameState;
+    if (before.State == gsPlaying && now == gsFailed) {
+        // A wall is hit before the tick's time is taken off: a failure
+        // with time left is a wall (or the field's edge).
+        Raise(f.RestTime <= 0 ? TSoundCue::TimeOut : TSoundCue::Wall);
+    } else if (before.State == gsPlaying && (now == gsCleared || now == gsAllCleared)) {
+        Raise(TSoundCue::Goal);
+    } else if (now == gsPlaying && before.State == gsPlaying) {
+        if (before.Phase == TStartPhase::Ready && f.StartPhase == TStartPhase::Go)
+            Raise(TSoundCue::Go);
+        // The readout passing 5.0, 4.0, ... 1.0 seconds left; at 0 the
+        // time is out.
+        for (std::int32_t second = 1; second <= 5; ++second)
+            if (before.RestTime > second * 1000 && f.RestTime <= second * 1000 && f.RestTime > 0) {
+                Raise(TSoundCue::Second);
+                break;
+            }
+    } else if (now == gsNameEntry && before.State != gsNameEntry) {
+        Raise(TSoundCue::Ranked);
+    } else if (now == before.State && now == gsTitle &&
+               (f.Mode != before.Mode || f.Stage != before.Stage)) {
+        Raise(TSoundCue::Move);
+    } else if (now == before.State && now == gsNameEntry &&
+               (f.NameCursor != before.NameCursor || f.EditName != before.EditName)) {
+        Raise(TSoundCue::Move);
+    }
+}
+
+void TSession::Raise(TSoundCue cue) {
+    const TCue heard{cue, form_->RunTicks};
+    if (parts_.Cues) parts_.Cues->Cue(heard);
+    sound_.Cue(heard);
+}
+
+void TSession::ToggleSound() {
+    if (!closing_) sound_.ToggleMute();
+}
+
+void TSession::SetVolume(std::int32_t volume) {
+    if (!closing_) sound_.SetVolume(volume);
 }
 
 void TSession::Settled(const TRunEnd& run) {
@@ -281,7 +338,7 @@ bool TSession::Watch(const TReplay& replay, const TWatchStyle& style) {
         // The run in the player's own picture: the palette, and the window
         // (its scale, fullscreen) stays the player's.
         const TPictureLook look{policy_.Palette(), parts_.InPage ? "" : WatchMark};
-        watch_ = std::make_unique<TSessionWatch>(parts_, replay, style, look);
+        watch_ = std::make_unique<TSessionWatch>(parts_, replay, style, sound_, look);
         started = watch_->Start();
         if (!started) watch_.reset();
     });
@@ -336,6 +393,8 @@ bool TSession::KeyDown(int virtualKey, bool alt, bool repeat, int place) {
         if (virtualKey == vkEscape) {
             EndWatch();
             escHeldFromWatch_ = true;
+        } else if (use.Session == TSessionKey::Mute) {
+            if (!repeat) ToggleSound();
         } else if (use.Window != TWindowKey::NotTheWindows) {
             if (!(repeat && use.OnceWhileHeld)) WindowKey(use.Window);
             watch_->RepaintAll();
@@ -363,6 +422,8 @@ bool TSession::KeyDown(int virtualKey, bool alt, bool repeat, int place) {
         if (once) ToggleKeyCard();
     } else if (use.Session == TSessionKey::KeyPreset) {
         if (once) NextKeyPreset();
+    } else if (use.Session == TSessionKey::Mute) {
+        if (once) ToggleSound();
     } else if (use.Window != TWindowKey::NotTheWindows && !(repeat && use.OnceWhileHeld))
         WindowKey(use.Window);
     return use.Taken();

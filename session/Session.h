@@ -25,6 +25,7 @@
 #include "session/ReplayShelf.h"
 #include "session/RunEvents.h"
 #include "session/RunRecorder.h"
+#include "session/SoundEffects.h"
 #include "session/WindowPolicy.h"
 
 #include <array>
@@ -121,6 +122,11 @@ struct TSessionParts {
     // speaks of the page's keys (Esc on the title saves, + and - size the
     // picture).
     bool InPage = false;
+    // The front end's speaker (may be null: a game nobody hears). The
+    // effects are made at start-up only where there is one.
+    ISoundOut* Sound = nullptr;
+    // Hears every cue as it is raised, whatever the volume (may be null).
+    ICueSink* Cues = nullptr;
 };
 
 class TSessionWatch;
@@ -173,6 +179,15 @@ class TSession {
     // too, and quits nothing). On a stage the card pauses it first. While it
     // shows the game's keys do nothing.
     void ToggleKeyCard();
+    // M: the sound muted, or back at its volume ([Window] Sound, SoundOff);
+    // the first M of a silent game takes the volume to 6.
+    void ToggleSound();
+    // The page's volume control, 0 to 10.
+    void SetVolume(std::int32_t volume);
+    // Who hears the cues from now on (TSessionParts::Cues).
+    void ListenToCues(ICueSink* cues) { parts_.Cues = cues; }
+    // The volume heard now, 0 to 10 (0 while muted).
+    std::int32_t Volume() const { return sound_.Volume(); }
     bool KeyCardShown() const { return !form_->KeyCard.empty(); }
     // The window lost the keyboard focus: a stage pauses if the player asked
     // for that ([Window] PauseOnFocusLoss), except while the game's own
@@ -280,6 +295,20 @@ class TSession {
     void Say(const std::string& message);
     // Records a pause that came since `wasPaused` was read.
     void NotePause(bool wasPaused);
+    // The cues of what just happened in the game, which stood in `before`
+    // (its state, start message and time left) until then.
+    struct TCueFacts {
+        TGameState State;
+        TStartPhase Phase;
+        std::int32_t RestTime;
+        TMode Mode;
+        std::int32_t Stage;
+        std::int32_t NameCursor;
+        std::string EditName;
+    };
+    TCueFacts CueFactsNow() const;
+    void RaiseCues(const TCueFacts& before);
+    void Raise(TSoundCue cue);
     TSize Picture() const;
     TRunStart RunNow() const;
     void Settled(const TRunEnd& run);
@@ -298,6 +327,7 @@ class TSession {
     std::uint64_t runSeed_ = 0;
     TRunEnd ended_; // the run waiting for its name
     TRunRecorder recorder_;
+    TSoundPlayer sound_;
     std::unique_ptr<TSessionWatch> watch_;
     TSize sized_{};
     bool started_ = false;

@@ -28,13 +28,18 @@ bool SayWatchEnd(TForm_Game& form) {
 }
 
 TSessionWatch::TSessionWatch(const TSessionParts& game, const TReplay& replay,
-                             const TWatchStyle& style, const TPictureLook& look)
-    : real_(*game.Clock), style_(style), window_(*game.FrontEnd),
+                             const TWatchStyle& style, ICueSink& sound, const TPictureLook& look)
+    : real_(*game.Clock), style_(style), window_(*game.FrontEnd), sound_(sound),
       watch_(window_, real_, *game.Glyphs, replay, style.TitleHoldMs, game.Numbers, look) {
+    watch_.Session().ListenToCues(&lentSound_);
     // A run whose own title is to be seen shows from its first frame; one
     // that begins at once (the player has just seen the title) from its
     // stage's.
     window_.Showing = style.TitleHoldMs > 0;
+}
+
+void TSessionWatch::TLentSound::Cue(const TCue& cue) {
+    if (owner_.window_.Showing && !owner_.watch_.Fast()) owner_.sound_.Cue(cue);
 }
 
 TSessionWatch::TTurn TSessionWatch::Step() {

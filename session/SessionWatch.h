@@ -26,10 +26,12 @@ bool SayWatchEnd(TForm_Game& form);
 
 class TSessionWatch {
   public:
-    // On the game's front end, clock, glyphs and number separators (`game`).
-    // `look`: how its picture is shown (the player's palette, the mark).
+    // On the game's front end, clock, glyphs and number separators (`game`);
+    // the run's cues sound on the game's `sound` while it plays at its own
+    // pace and is seen, never while a held key runs it faster. `look`: how
+    // its picture is shown (the player's palette, the mark).
     TSessionWatch(const TSessionParts& game, const TReplay& replay, const TWatchStyle& style,
-                  const TPictureLook& look = {});
+                  ICueSink& sound, const TPictureLook& look = {});
     TSessionWatch(const TSessionWatch&) = delete;
     TSessionWatch& operator=(const TSessionWatch&) = delete;
 
@@ -78,9 +80,21 @@ class TSessionWatch {
         IFrontEnd& game_;
     };
 
+    // The watched run's cues, passed on to the game's speaker.
+    class TLentSound final : public ICueSink {
+      public:
+        explicit TLentSound(TSessionWatch& owner) : owner_(owner) {}
+        void Cue(const TCue& cue) override;
+
+      private:
+        TSessionWatch& owner_;
+    };
+
     IClock& real_;
     TWatchStyle style_;
     TLentWindow window_;
+    ICueSink& sound_;
+    TLentSound lentSound_{*this};
     TReplayWatch watch_;
     std::int64_t endShown_ = -1; // when the last outcome screen came up (real ms)
     bool endSaid_ = false;       // its keys are the watch's

@@ -29,6 +29,8 @@ TEST_F(WindowSection, ValuesAreReadWithTheirDefaults) {
         std::int32_t Scale;
         bool PauseOnFocusLoss = false;
         std::int32_t Palette = PaletteGame;
+        std::int32_t Sound = 0;
+        bool SoundOff = false;
     } cases[] = {
         {"", false, 0},
         {"[Basic]\r\nLastStage=30\r\n", false, 0}, // an older file
@@ -42,13 +44,18 @@ TEST_F(WindowSection, ValuesAreReadWithTheirDefaults) {
         {"[Window]\r\nPauseOnFocusLoss=1\r\nPalette=1\r\n", false, 0, true, PaletteColourBlind},
         {"[Window]\r\nPauseOnFocusLoss=no\r\nPalette=2\r\n", false, 0}, // unknown: the game's
         {"[Window]\r\nPalette=-1\r\n", false, 0},
+        {"[Window]\r\nSound=6\r\nSoundOff=1\r\n", false, 0, false, PaletteGame, 6, true},
+        {"[Window]\r\nSound=11\r\n", false, 0, false, PaletteGame, 10}, // the loudest
+        {"[Window]\r\nSound=-3\r\nSoundOff=0\r\n", false, 0},
+        {"[Window]\r\nSound=loud\r\nSoundOff=yes\r\n", false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);
-        WindowSettings = {true, 9, true, PaletteColourBlind};
+        WindowSettings = {true, 9, true, PaletteColourBlind, TKeyPreset::Ijkl, 4, true};
         ReadSettingsText(c.File);
         EXPECT_EQ(WindowSettings,
-                  (TWindowSettings{c.Fullscreen, c.Scale, c.PauseOnFocusLoss, c.Palette}));
+                  (TWindowSettings{c.Fullscreen, c.Scale, c.PauseOnFocusLoss, c.Palette,
+                                   TKeyPreset::Arrows, c.Sound, c.SoundOff}));
     }
 }
 
@@ -101,6 +108,10 @@ TEST_F(WindowSection, OnlyTheKeysThatDifferAreWrittenAtTheEnd) {
         {{false, 2, true, PaletteColourBlind},
          "\r\n[Window]\r\nScale=2\r\nPauseOnFocusLoss=1\r\nPalette=1\r\n"},
         {{false, 0, false, PaletteGame, TKeyPreset::Keypad}, "\r\n[Window]\r\nKeys=Keypad\r\n"},
+        {{false, 0, false, PaletteGame, TKeyPreset::Arrows, 6}, "\r\n[Window]\r\nSound=6\r\n"},
+        // Muted, the volume kept for unmuting.
+        {{false, 0, false, PaletteGame, TKeyPreset::Arrows, 6, true},
+         "\r\n[Window]\r\nSound=6\r\nSoundOff=1\r\n"},
     };
     for (const auto& c : cases) {
         WindowSettings = c.Settings;
@@ -113,7 +124,8 @@ TEST_F(WindowSection, GoingBackToTheDefaultsRestoresTheFileExactly) {
     for (const TWindowSettings& chosen :
          {TWindowSettings{true, 0}, TWindowSettings{false, 2}, TWindowSettings{true, 4},
           TWindowSettings{false, 0, true}, TWindowSettings{false, 0, false, PaletteColourBlind},
-          TWindowSettings{false, 0, false, PaletteGame, TKeyPreset::Wasd}}) {
+          TWindowSettings{false, 0, false, PaletteGame, TKeyPreset::Wasd},
+          TWindowSettings{false, 0, false, PaletteGame, TKeyPreset::Arrows, 10, true}}) {
         WindowSettings = chosen;
         const std::string withWindow = WriteSettingsText(file);
         ReadSettingsText(withWindow);

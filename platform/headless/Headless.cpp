@@ -66,6 +66,8 @@ THeadlessGame::THeadlessGame(const THeadlessOptions& options) {
     parts.Seeds = TRunSeeds(options.Seed);
     parts.Challenge = options.Challenge;
     parts.Watch = options.Watch;
+    parts.Sound = options.Sound;
+    parts.Cues = options.Cues;
     session_ = std::make_unique<TSession>(parts);
 }
 

@@ -53,6 +53,8 @@ struct THeadlessOptions {
     IKeptRuns* KeptRuns = nullptr;         // may be null
     const TChallenge* Challenge = nullptr; // may be null: a challenge to play first
     const TReplay* Watch = nullptr;        // may be null: a run to watch, as --replay does
+    ISoundOut* Sound = nullptr;            // may be null: nobody hears the game
+    ICueSink* Cues = nullptr;              // may be null: nobody listens to its cues
 };
 
 // A whole game on the headless front end. Set up the store and the front

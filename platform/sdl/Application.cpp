@@ -13,6 +13,7 @@
 #include "platform/sdl/InstalledGame.h"
 #include "platform/sdl/Keys.h"
 #include "platform/sdl/NumberLocale.h"
+#include "platform/sdl/SdlSound.h"
 #include "platform/sdl/SdlWindow.h"
 #include "platform/sdl/VideoStart.h"
 #include "platform/sdl/WaysOut.h"
@@ -203,6 +204,7 @@ int RunApplication(int argc, char** argv) {
     TDiskReplayShelf replays(disk.Folder(), ReplayHolds,
                              [&](const std::string& message) { frontEnd.ShowError(message); });
     TSdlClock clock;
+    TSdlSound sound;
     TSessionParts parts;
     parts.FrontEnd = &frontEnd;
     parts.Clock = &clock;
@@ -218,6 +220,7 @@ int RunApplication(int argc, char** argv) {
     parts.ExeDir = place.ExeDir.string();
     parts.Numbers = LocaleNumberSeparators();
     if (options.HasChallenge) parts.Challenge = &options.Challenge;
+    parts.Sound = &sound;
     TSession session(parts);
     const TExitSave exitSave([&] { return session.SaveOnce(); });
     if (!session.Start()) return 1;

@@ -58,6 +58,8 @@ int VirtualKey(const SDL_Keysym& key) {
         return vkF1;
     case SDLK_F2:
         return vkF2;
+    case SDLK_m:
+        return vkM;
     default:
         return 0;
     }

@@ -57,6 +57,9 @@ EM_JS(void, js_present, (const void* rgba, int width, int height, int x, int y, 
     Module.page.present(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height,
                         x, y, w, h);
 });
+EM_JS(void, js_play_sound, (const std::int16_t* samples, int count), {
+    Module.page.playSound(HEAP16.subarray(samples >> 1, (samples >> 1) + count));
+});
 EM_JS(double, js_now, (), {
     return Module.page.now();
 });
@@ -202,9 +205,19 @@ class TPagePads final : public IPadSource {
     }
 };
 
+// The page's speaker: Web Audio, once the player's first key or tap has let
+// the page sound; silent in a hidden tab.
+class TPageSound final : public ISoundOut {
+  public:
+    void Play(const std::vector<std::int16_t>& samples) override {
+        js_play_sound(samples.data(), static_cast<int>(samples.size()));
+    }
+};
+
 class TPageGame final : public IRunEvents {
   public:
     TPageFrontEnd FrontEnd;
+    TPageSound Sound;
     TPageClock Clock;
     TAtlasGlyphs Glyphs;
     TPageStore Store;
@@ -231,6 +244,7 @@ class TPageGame final : public IRunEvents {
         parts.RunEvents = this;
         parts.KeptRuns = &Replays; // the ranking's runs watched from the title
         parts.InPage = true;       // the page says a watch beside the picture, and its own keys
+        parts.Sound = &Sound;
         parts.Challenge = HasChallenge ? &Challenge : nullptr;
         if (Session) {
             parts.Seeds = Session->Seeds(); // one page, one sequence of runs
@@ -354,6 +368,17 @@ EMSCRIPTEN_KEEPALIVE int mirelvon_palette() {
 EMSCRIPTEN_KEEPALIVE void mirelvon_set_palette(int palette) {
     if (Game == nullptr || !Game->Session) return;
     Game->Session->SetPalette(palette);
+    Game->Session->SaveNow();
+}
+
+// The volume (0 to 10; 0 while muted), and the page's volume control,
+// kept in the page's copy of the settings at once; -1 before the game runs.
+EMSCRIPTEN_KEEPALIVE int mirelvon_volume() {
+    return Game != nullptr && Game->Session ? Game->Session->Volume() : -1;
+}
+EMSCRIPTEN_KEEPALIVE void mirelvon_set_volume(int volume) {
+    if (Game == nullptr || !Game->Session) return;
+    Game->Session->SetVolume(volume);
     Game->Session->SaveNow();
 }
 

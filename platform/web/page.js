@@ -130,6 +130,17 @@
     return text;
   }
 
+  // The page's sound: a browser lets a page sound only after the player's
+  // first key or tap, so the audio starts there.
+  let audio = null;
+  let sounding = null;
+  function startAudio() {
+    if (audio || !window.AudioContext) return;
+    audio = new AudioContext();
+  }
+  window.addEventListener("keydown", startAudio, { capture: true });
+  window.addEventListener("pointerdown", startAudio, { capture: true });
+
   // --- what the game asks of the page (platform/web/*.cpp) ----------------
   const page = {
     showError: (text) => say(text, false),
@@ -179,6 +190,19 @@
     },
     showWindow() {
       canvas.style.visibility = "visible";
+    },
+    // A sound of the game: mono 16-bit samples at 22050 Hz. The newest cuts
+    // what is left of the last.
+    playSound(samples) {
+      if (!audio || document.hidden) return;
+      const buffer = audio.createBuffer(1, samples.length, 22050);
+      const data = buffer.getChannelData(0);
+      for (let i = 0; i < samples.length; i++) data[i] = samples[i] / 32768;
+      if (sounding) sounding.stop();
+      sounding = audio.createBufferSource();
+      sounding.buffer = buffer;
+      sounding.connect(audio.destination);
+      sounding.start();
     },
     present(rgba, width, height, x, y, w, h) {
       context.putImageData(new ImageData(rgba, width, height), 0, 0, x, y, w, h);
@@ -343,6 +367,11 @@
       ? withText(place, (p) => game._mirelvon_key(code, alt ? 1 : 0, repeat ? 1 : 0, p)) !== 0
       : game._mirelvon_key(code, alt ? 1 : 0, repeat ? 1 : 0, 0) !== 0;
     step();
+    if (code === 0x4d) {
+      // M changed the sound: kept at once, as the volume control's choice is.
+      game._mirelvon_save();
+      showVolume();
+    }
     return taken;
   }
   function leftFullscreen() {
@@ -356,7 +385,7 @@
   const keyCodes = {
     ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40, Enter: 13, Escape: 27, F11: 0x7a,
     "+": 0xbb, "=": 0xbb, "-": 0xbd, NumpadAdd: 0x6b, NumpadSubtract: 0x6d,
-    KeyP: 0x50, Pause: 0x13, F1: 0x70, F2: 0x71,
+    KeyP: 0x50, Pause: 0x13, F1: 0x70, F2: 0x71, KeyM: 0x4d,
     // The number row by its place (not the keypad): a ranking entry's run.
     Digit1: 0x31, Digit2: 0x32, Digit3: 0x33, Digit4: 0x34, Digit5: 0x35,
   };
@@ -446,6 +475,16 @@
   function showPalette() {
     if (game) palette.checked = game._mirelvon_palette() === 1;
   }
+  // The volume, kept there too; M changes it from the keyboard.
+  const volume = document.getElementById("volume");
+  function showVolume() {
+    if (game) volume.value = String(Math.max(0, game._mirelvon_volume()));
+  }
+  volume.addEventListener("input", () => {
+    if (!game) return;
+    game._mirelvon_set_volume(Number(volume.value));
+  });
+  volume.addEventListener("change", () => canvas.focus());
   palette.addEventListener("change", () => {
     if (!game) return;
     game._mirelvon_set_palette(palette.checked ? 1 : 0);
@@ -462,6 +501,7 @@
       game._mirelvon_storage_changed();
       step();
       showPalette();
+      showVolume();
     }
   });
   window.addEventListener("gamepadconnected", () => step());
@@ -495,6 +535,7 @@
       const loaded = game._mirelvon_load_file(p, bytes.length);
       quietRestart = false;
       showPalette();
+      showVolume();
       if (loaded === 1)
         say(file.name + " was loaded: its settings are taken and its ranking merged with this browser's.", true,
             "settings");
@@ -1056,6 +1097,7 @@
         listRuns();
         step();
         showPalette();
+        showVolume();
         if (location.hash.startsWith("#run=")) openRunLink();
         keepForOffline();
       })

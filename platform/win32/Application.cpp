@@ -13,6 +13,7 @@
 #include "platform/win32/NumberLocale.h"
 #include "platform/win32/Pacing.h"
 #include "platform/win32/PrintAnswer.h"
+#include "platform/win32/WaveSound.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/XInputPads.h"
 #include "records/MemorySettingsStore.h"
@@ -284,6 +285,7 @@ int RunApplication(const std::vector<std::string>& args) {
     TDiskReplayShelf replays(disk.Folder(), ReplayHolds,
                              [&](const std::string& message) { frontEnd.ShowError(message); });
     TWinClock clock;
+    TWaveSound sound;
     LARGE_INTEGER now{};
     QueryPerformanceCounter(&now); // without a seed every start draws different layouts
     TSessionParts parts;
@@ -300,6 +302,7 @@ int RunApplication(const std::vector<std::string>& args) {
     if (options.HasChallenge) parts.Challenge = &options.Challenge;
     parts.ExeDir = Utf8(place.ExeDir.wstring());
     parts.Numbers = LocaleNumberSeparators();
+    parts.Sound = &sound;
     TSession session(parts);
     frontEnd.Session = &session;
     if (!session.Start()) return 1;

@@ -147,7 +147,8 @@ class Tab:
                  "F1": ("F1", "F1", 0x70), "F2": ("F2", "F2", 0x71),
                  # W A S D's places on a French keyboard, which prints Z Q S D there.
                  "KeyW": ("z", "KeyW", 0x5A), "KeyA": ("q", "KeyA", 0x51),
-                 "KeyS": ("s", "KeyS", 0x53), "KeyD": ("d", "KeyD", 0x44)}
+                 "KeyS": ("s", "KeyS", 0x53), "KeyD": ("d", "KeyD", 0x44),
+                 "M": ("m", "KeyM", 0x4D)}
         key, code, vk = codes[name]
         params = {"key": key, "code": code, "windowsVirtualKeyCode": vk,
                   "autoRepeat": repeat, "modifiers": 1 if alt else 0}

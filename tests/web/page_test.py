@@ -488,6 +488,49 @@ def palette(b, server):
     g.tab.close()
 
 
+def sound(b, server):
+    """Sound: silent by default; the page's audio starts at the player's
+    first key; M turns the sound on at 6 and off, the volume control follows
+    and sets it, the stored settings keep it, and the game's sounds reach
+    Web Audio."""
+    tab = b.tab()
+    tab.send("Page.addScriptToEvaluateOnNewDocument", {"source": """
+        window.audioMade = 0;
+        window.soundsStarted = 0;
+        const Made = window.AudioContext;
+        window.AudioContext = class extends Made {
+          constructor(o) { super(o); window.audioMade++; }
+        };
+        const start = AudioBufferSourceNode.prototype.start;
+        AudioBufferSourceNode.prototype.start = function (...a) {
+          window.soundsStarted++;
+          return start.apply(this, a);
+        };"""})
+    g = Game(tab, server, laid("run"))
+    volume = "document.getElementById('volume')"
+    check("the volume control is there, at 0, and no audio before a key",
+          g.tab.js(volume + ".value") == "0" and g.tab.js("audioMade") == 0)
+    g.key("Down", "Up")
+    check("silent by default: a key starts the audio, nothing sounds",
+          g.tab.js("audioMade") == 1 and g.tab.js("soundsStarted") == 0)
+    g.key("M")
+    stored = g.stored().decode("latin-1")
+    check("M: volume 6, shown and stored, and a blip says so",
+          g.tab.js(volume + ".value") == "6" and "[Window]\r\nSound=6\r\n" in stored
+          and g.tab.js("soundsStarted") == 1, stored[-60:])
+    g.key("Return")
+    g.through_start()
+    check("the stage's \"Go!\" sounds", g.tab.js("soundsStarted") == 2)
+    g.key("M")
+    check("M again mutes, the volume kept",
+          g.tab.js(volume + ".value") == "0" and "Sound=6\r\nSoundOff=1\r\n" in g.stored().decode("latin-1"))
+    g.tab.js(volume + ".value = '3'; " + volume + ".dispatchEvent(new Event('input'))")
+    stored = g.stored().decode("latin-1")
+    check("the volume control sets the volume and unmutes",
+          "[Window]\r\nSound=3\r\n" in stored and "SoundOff" not in stored, stored[-60:])
+    g.tab.close()
+
+
 def controller(b, server):
     """A controller through the Gamepad API (a stand-in pad on the standard
     layout, as the browser hands one over): A starts a stage, the stick
@@ -1470,7 +1513,8 @@ def main():
     b = browser.Browser()
     start = time.time()
     try:
-        for test in (run_of_thirty, run_of_one, key_presets, touch_keys, two_tabs, hidden_tab, palette, controller,
+        for test in (run_of_thirty, run_of_one, key_presets, touch_keys, two_tabs, hidden_tab, palette, sound,
+                     controller,
                      carrying_files, lines_kept_as_stored,
                      keys_and_scale, without_storage, failed_load, the_page, saved_note, offline, phones,
                      first_hour,

@@ -2,8 +2,10 @@
    prefer it to its own) so that two builds show the same screens under Wine:
    the multimedia clock the game reads is a number the script writes into a
    file (MIRELVON_CLOCK_FILE), and the program's QueryPerformanceCounter,
-   which seeds its random source, answers MIRELVON_SEED. The game needs
-   nothing else of the multimedia library. */
+   which seeds its random source, answers MIRELVON_SEED. Its sound finds
+   no device here, as on a machine without one: the screens are the same
+   with sound or without. The game needs nothing else of the multimedia
+   library. */
 #define WIN32_LEAN_AND_MEAN /* without the multimedia declarations defined here */
 #include <windows.h>
 
@@ -32,6 +34,35 @@ EXPORT UINT WINAPI timeBeginPeriod(UINT period) {
 EXPORT UINT WINAPI timeEndPeriod(UINT period) {
     (void)period;
     return 0;
+}
+
+/* MMSYSERR_NODRIVER for every sound call: the device never opens, so the
+   others are never reached. */
+#define NO_SOUND_DEVICE 6
+EXPORT UINT WINAPI waveOutOpen(void* out, UINT device, const void* format, DWORD_PTR callback,
+                               DWORD_PTR instance, DWORD flags) {
+    (void)out, (void)device, (void)format, (void)callback, (void)instance, (void)flags;
+    return NO_SOUND_DEVICE;
+}
+EXPORT UINT WINAPI waveOutClose(void* out) {
+    (void)out;
+    return NO_SOUND_DEVICE;
+}
+EXPORT UINT WINAPI waveOutReset(void* out) {
+    (void)out;
+    return NO_SOUND_DEVICE;
+}
+EXPORT UINT WINAPI waveOutPrepareHeader(void* out, void* header, UINT size) {
+    (void)out, (void)header, (void)size;
+    return NO_SOUND_DEVICE;
+}
+EXPORT UINT WINAPI waveOutUnprepareHeader(void* out, void* header, UINT size) {
+    (void)out, (void)header, (void)size;
+    return NO_SOUND_DEVICE;
+}
+EXPORT UINT WINAPI waveOutWrite(void* out, void* header, UINT size) {
+    (void)out, (void)header, (void)size;
+    return NO_SOUND_DEVICE;
 }
 
 static BOOL WINAPI FixedCounter(LARGE_INTEGER* count) {
