@@ -95,9 +95,17 @@ void BM_TableOfTypicalRuns(benchmark::State& state) {
     Typical();
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     TTimed one, all;
+    // Each table is made from a thread of its own, so that neither works in
+    // the heap the typical runs were recorded in (the calling thread's),
+    // which would slow the one-worker table alone.
+    const auto fresh = [](unsigned workers) {
+        TTimed timed;
+        std::thread([&] { timed = CheckTable(workers); }).join();
+        return timed;
+    };
     for (auto _ : state) {
-        one = CheckTable(1);
-        all = CheckTable(cores);
+        one = fresh(1);
+        all = fresh(cores);
     }
     if (one.Verified != TableRuns || all.Verified != TableRuns) {
         state.SkipWithError("a typical run did not verify");
