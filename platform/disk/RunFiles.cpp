@@ -15,6 +15,14 @@ fs::path ArgumentPath(const std::string& utf8) {
     return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
+bool EndsInMrv(std::string_view name) {
+    if (name.size() < 4) return false;
+    std::string end(name.substr(name.size() - 4));
+    for (char& c : end)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return end == ".mrv";
+}
+
 bool IsRunFolder(const fs::path& path) {
     std::error_code ec;
     return fs::is_directory(path, ec);

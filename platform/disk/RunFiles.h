@@ -11,9 +11,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mirelvon {
+
+// Whether a name in a folder is a run's: it ends in ".mrv", in any case.
+bool EndsInMrv(std::string_view name);
 
 // What a folder holds of runs: the names ending in ".mrv" (in any case),
 // bytewise sorted. False, with why, when it cannot be listed.

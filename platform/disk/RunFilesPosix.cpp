@@ -24,14 +24,6 @@ std::string ErrnoWords(int err) {
     return ErrorCodeText(std::error_code(err, std::generic_category()));
 }
 
-bool EndsInMrv(std::string_view name) {
-    if (name.size() < 4) return false;
-    std::string end(name.substr(name.size() - 4));
-    for (char& c : end)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return end == ".mrv";
-}
-
 } // namespace
 
 bool ListRunFolder(const std::filesystem::path& folder, std::vector<std::string>& names,
