@@ -164,14 +164,6 @@ bool TReplayDriver::FeedNext() {
     return true;
 }
 
-void TReplayDriver::PlayAll() {
-    StartRun();
-    while (!AllFed()) {
-        PlayUntil();
-        if (!FeedNext()) break;
-    }
-}
-
 TSessionParts TReplaySession::Parts(IFrontEnd& frontEnd, const IGlyphSource& glyphs, IClock& clock,
                                     ISettingsStore& store, std::uint64_t seed,
                                     const TNumberSeparators& numbers, const TPictureLook& look) {

@@ -71,8 +71,6 @@ class TReplayDriver {
     // Feeds the next event; false when the run has gone another way than
     // the recording (Differs says where) or nothing is left.
     bool FeedNext();
-    // Everything, as fast as it goes: PlayUntil and FeedNext to the end.
-    void PlayAll();
 
     bool Astray() const { return !differs_.empty(); }
     // Where the run went another way than the recording; empty while it agrees.

@@ -580,20 +580,13 @@
     if (input.files && input.files.length > 1) {
       const files = Array.from(input.files);
       input.value = "";
-      // What a link, a challenge or one replay said before no longer holds.
-      forget("link", "challenge", "replay");
-      linked.hidden = true;
-      verdict.hidden = true;
-      fromLink = null;
+      putAwayOpened();
       if (game) checkTable(files);
       return;
     }
     input.value = "";
     if (!file || !game) return;
-    // What a link or a challenge said before no longer holds.
-    forget("link", "challenge", "replay");
-    linked.hidden = true;
-    fromLink = null;
+    putAwayOpened();
     if (file.size > REPLAY_MAX_BYTES)
       return say(file.name + " is too large for a replay: nothing was played.", false, "replay");
     file.arrayBuffer().then((buffer) => {
@@ -801,13 +794,18 @@
   // A run from the address: played at once on the canvas, then what its
   // check found said beside it, with a way to keep it.
   let fromLink = null; // { bytes, told }
-  function openRunLink() {
-    const problem = (why) => say("This run's link cannot be played: " + why + ".", false, "link");
-    // What a file or a challenge said before no longer holds.
-    forget("replay", "challenge", "link");
+  // A file, a link or a challenge opened: what was said of the one opened
+  // before (its notices, its verdict, the run beside the picture) no longer
+  // holds.
+  function putAwayOpened() {
+    forget("replay", "link", "challenge");
     verdict.hidden = true;
     linked.hidden = true;
     fromLink = null;
+  }
+  function openRunLink() {
+    const problem = (why) => say("This run's link cannot be played: " + why + ".", false, "link");
+    putAwayOpened();
     withText(location.href, (p) => game._mirelvon_read_run_link(p));
     const got = page.linkRead;
     page.linkRead = null;
@@ -867,11 +865,7 @@
   window.addEventListener("hashchange", () => {
     if (game && location.hash.startsWith("#run=")) openRunLink();
     else if (game && location.hash.startsWith("#challenge=")) {
-      // A run's link or file opened before is no longer what is played.
-      forget("replay", "link", "challenge");
-      verdict.hidden = true;
-      linked.hidden = true;
-      fromLink = null;
+      putAwayOpened();
       restartingQuietly();
       if (withText(location.hash, (p) => game._mirelvon_challenge(p)) === 0)
         say("A challenge starts from the title screen: finish or give up the run first.", true, "challenge");
